@@ -1,0 +1,39 @@
+// The program's entry: chooses between the notice, launcher mode and removal mode from
+// the command line alone. The exit code is always 0.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/command_line.h"
+#include "app/messages.h"
+#include "app/relaunch.h"
+#include "removal/removal_mode.h"
+
+namespace {
+
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*startupCommandLine*/,
+                   int /*show*/) {
+  srand(static_cast<unsigned>(time(nullptr)));
+  // The start-up code's own view of the command line differs between toolchains; the
+  // rules the modes depend on are applied here to the raw line instead.
+  const char* commandLine = SkipProgramName(GetCommandLineA(), IsLeadByte);
+  ModeChoice choice = ChooseMode(commandLine);
+  switch (choice.mode) {
+    case StartMode::Removal:
+      RunRemovalMode(instance, choice.text);
+      break;
+    case StartMode::Notice:
+      MessageBoxA(nullptr, msg::kNotice, msg::kCaption, MB_ICONERROR);
+      break;
+    case StartMode::Launcher:
+      Relaunch(choice.text);
+      break;
+  }
+  return 0;
+}

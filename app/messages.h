@@ -1,0 +1,40 @@
+#pragma once
+// The texts of every message box the program shows, in one place. Two blanks follow a
+// full stop where the program has always written them so.
+
+namespace msg {
+
+constexpr const char kCaption[] = "Uninstall";
+
+constexpr const char kNotice[] =
+    "This program is part of an application uninstaller. If you want to remove an "
+    "application, please use the Add/Remove Programs tool in the system Control Panel.";
+
+constexpr const char kConfirm[] =
+    "This will delete all of the files, components, and settings of this application "
+    "from your computer.  Do you really want to remove this application?";
+
+constexpr const char kPrepareFailed[] =
+    "An error occurred preparing the uninstall program to run. Check that your hard "
+    "disk isn't full.";
+
+constexpr const char kOpenFailed[] =
+    "Unable to open uninstall information file.  This application cannot be "
+    "automatically uninstalled.  If you want to remove this application, you must "
+    "delete its files manually.";
+
+constexpr const char kNoMemory[] =
+    "Unable to allocate memory.  Please close all other applications and run Uninstall "
+    "again.";
+
+constexpr const char kReadFailed[] =
+    "Unable to read configuration information file.  This application cannot be "
+    "automatically uninstalled.  If you want to remove this application, you must "
+    "delete its files manually.";
+
+constexpr const char kWorkerFailed[] =
+    "An error occurred starting the uninstallation procedure.  Your system may be low "
+    "on memory.  Try running Uninstall again after closing all other running "
+    "applications.";
+
+}  // namespace msg

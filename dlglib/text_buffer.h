@@ -1,0 +1,23 @@
+#pragma once
+// TextBuffer: a growable, always NUL-terminated 8-bit string that grows to exactly the
+// size asked for. The removal dialog holds its info-file path and failure log in two.
+// A plain value: no constructor work, no destructor; the owner calls Release().
+
+#include <cstdint>
+
+struct TextBuffer {
+  char* chars = nullptr;    // null while empty; else holds a NUL at [length]
+  uint32_t capacity = 0;    // bytes allocated, terminator included
+  uint32_t length = 0;      // characters before the terminator
+
+  void Release();
+  void AllocateExactly(uint32_t n);
+  void GrowTo(uint32_t n);
+  void Put(const char* src, uint32_t count, uint32_t at);
+  void Append(const char* src, uint32_t count);
+  void AppendString(const char* s);
+  void Assign(const char* src, uint32_t count);
+  void AssignString(const char* s);
+  // The text, or "" for a buffer that never held storage.
+  const char* Text() const { return chars ? chars : ""; }
+};

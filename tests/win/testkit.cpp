@@ -1,0 +1,257 @@
+#include "testkit.h"
+
+#include <shlobj.h>
+
+namespace testkit {
+
+std::string StageDir() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+std::string ProgramPath() { return StageDir() + "reruzove.exe"; }
+
+Child::~Child() {
+  if (process_) {
+    if (Running()) Kill();
+    CloseHandle(process_);
+  }
+}
+
+bool Child::Start(const std::string& application, const std::string& commandLine,
+                  const char* currentDir) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(),
+                      nullptr, nullptr, FALSE, 0, nullptr, currentDir, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
+DWORD Child::Wait(DWORD timeoutMs) {
+  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+bool Child::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+void Child::Kill() {
+  TerminateProcess(process_, 99);
+  WaitForSingleObject(process_, kWait);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(10);
+  }
+}
+
+namespace {
+
+struct Search {
+  const char* caption;
+  const char* className;
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  Search* s = reinterpret_cast<Search*>(param);
+  if (!IsWindowVisible(window)) return TRUE;
+  if (s->pid) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != s->pid) return TRUE;
+  }
+  char text[256];
+  GetWindowTextA(window, text, sizeof text);
+  if (s->caption && lstrcmpA(text, s->caption) != 0) return TRUE;
+  if (s->className) {
+    char cls[256];
+    GetClassNameA(window, cls, sizeof cls);
+    if (lstrcmpA(cls, s->className) != 0) return TRUE;
+  }
+  s->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND FindTopWindow(const char* caption, const char* className, DWORD pid) {
+  Search s = {caption, className, pid, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitForWindow(const char* caption, const char* className, DWORD pid, DWORD timeoutMs) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindTopWindow(caption, className, pid)) != nullptr; },
+            timeoutMs);
+  return found;
+}
+
+bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
+  return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeoutMs);
+}
+
+std::string WindowText(HWND window) {
+  char text[4096];
+  // WM_GETTEXT reads another process's window text too, which GetWindowText does not.
+  LRESULT n = SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return std::string(text, static_cast<size_t>(n));
+}
+
+std::string ControlText(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  return control ? WindowText(control) : std::string("<no control>");
+}
+
+bool IsControlVisible(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
+}
+
+bool IsControlEnabled(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  return control && IsWindowEnabled(control);
+}
+
+std::string MessageBoxText(HWND box) { return ControlText(box, kMessageBoxText); }
+
+HWND OwnerOf(HWND window) { return GetWindow(window, GW_OWNER); }
+
+void PressButton(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+HWND WaitForMessageBox(DWORD pid, const char* caption, DWORD timeoutMs) {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        box = FindTopWindow(caption, "#32770", pid);
+        return box && GetDlgItem(box, kMessageBoxText) != nullptr;
+      },
+      timeoutMs);
+  return box && GetDlgItem(box, kMessageBoxText) ? box : nullptr;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = bytes.empty() ||
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+bool FileExists(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeDirectories(const std::string& path) {
+  for (size_t i = 3; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\') {
+      std::string part = path.substr(0, i);
+      if (!DirectoryExists(part) && !CreateDirectoryA(part.c_str(), nullptr)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+void DeleteTree(const std::string& dir) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string full = dir + "\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteTree(full);
+      } else {
+        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(full.c_str());
+      }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+}  // namespace
+
+std::string FreshDirectory(const std::string& name) {
+  std::string dir = "C:\\t\\" + name;
+  DeleteTree(dir);
+  MakeDirectories(dir);
+  return dir;
+}
+
+bool CreateKey(HKEY root, const std::string& subkey) {
+  HKEY key;
+  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool KeyExists(HKEY root, const std::string& subkey) {
+  HKEY key;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
+                     std::string* value, DWORD* type, DWORD* size) {
+  HKEY key;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  char data[2048];
+  DWORD t = 0, n = sizeof data;
+  LONG r = RegQueryValueExA(key, name.c_str(), nullptr, &t, reinterpret_cast<BYTE*>(data), &n);
+  RegCloseKey(key);
+  if (r != ERROR_SUCCESS) return false;
+  if (type) *type = t;
+  if (size) *size = n;
+  size_t len = n;
+  while (len > 0 && data[len - 1] == '\0') --len;
+  value->assign(data, len);
+  return true;
+}
+
+std::string ProgramsFolder() {
+  char path[MAX_PATH] = "";
+  SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, 0, path);
+  return path;
+}
+
+}  // namespace testkit

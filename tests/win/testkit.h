@@ -1,0 +1,86 @@
+#pragma once
+// The test kit: starts the program from a test process and drives what it shows. It
+// finds windows by caption and class (optionally of one process), reads message boxes
+// and control texts, visibility and enabled state, presses buttons, and waits with a
+// time bound for a window or a condition. Also small file and registry helpers.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+constexpr DWORD kWait = 20000;  // the default bound for anything a test waits for
+constexpr int kMessageBoxText = 0xFFFF;  // the static that holds a message box's text
+constexpr int kMessageBoxIcon = 0x0440;
+
+// The directory of the test executable (where the program is staged), with a "\".
+std::string StageDir();
+// The program under test, beside the test executable.
+std::string ProgramPath();
+
+class Child {
+ public:
+  Child() = default;
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // Starts a process with this exact command line (the first token names the program).
+  bool Start(const std::string& application, const std::string& commandLine,
+             const char* currentDir = nullptr);
+  // Waits for the process to end; returns its exit code, or STILL_ACTIVE on time-out.
+  DWORD Wait(DWORD timeoutMs = kWait);
+  bool Running() const;
+  void Kill();
+  DWORD pid() const { return pid_; }
+  HANDLE handle() const { return process_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWait);
+
+// A visible top-level window with this caption and class (null class: any), belonging
+// to pid when pid is not 0; null when none appears in time.
+HWND WaitForWindow(const char* caption, const char* className, DWORD pid,
+                   DWORD timeoutMs = kWait);
+HWND FindTopWindow(const char* caption, const char* className, DWORD pid);
+// Waits until this window is gone.
+bool WaitForWindowGone(HWND window, DWORD timeoutMs = kWait);
+
+std::string WindowText(HWND window);
+std::string ControlText(HWND dialog, int id);
+bool IsControlVisible(HWND dialog, int id);
+bool IsControlEnabled(HWND dialog, int id);
+std::string MessageBoxText(HWND box);
+// The owner of a top-level window (GW_OWNER).
+HWND OwnerOf(HWND window);
+// Presses a button as a click would: WM_COMMAND with BN_CLICKED from the button.
+void PressButton(HWND dialog, int id);
+
+// A message box of the given process with the given text in its caption; null on time-out.
+HWND WaitForMessageBox(DWORD pid, const char* caption = "Uninstall", DWORD timeoutMs = kWait);
+
+// Files and directories.
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+bool WriteText(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+bool MakeDirectories(const std::string& path);
+// A fresh, empty directory under C:\ with a name unique to this test.
+std::string FreshDirectory(const std::string& name);
+
+// Registry.
+bool CreateKey(HKEY root, const std::string& subkey);
+bool KeyExists(HKEY root, const std::string& subkey);
+bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
+                     std::string* value, DWORD* type = nullptr, DWORD* size = nullptr);
+
+// The current user's Start-menu Programs folder.
+std::string ProgramsFolder();
+
+}  // namespace testkit

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs one Windows executable under wine64 in a throwaway prefix cloned from the template,
+# with its own Xvfb display and wineserver, under a time bound; passes its exit code on.
+# Usage: run.sh TEMPLATE SECONDS [--stage FILE]... EXE [ARGS...]
+# Staged files and EXE are copied to C:\stage\ and EXE is started from there.
+set -uo pipefail
+template=$1; seconds=$2; shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
+
+stage=()
+while [ "${1:-}" = "--stage" ]; do stage+=("$2"); shift 2; done
+exe=$1; shift
+
+[ -d "$template/drive_c" ] || { echo "no Wine template at $template" >&2; exit 2; }
+shopt -s dotglob nullglob
+work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-wine.XXXXXX")
+export WINEPREFIX="$work/prefix"
+mkdir -p "$WINEPREFIX/drive_c"
+# System files no test writes are hard links; everything else is a private copy.
+for f in "$template"/* "$template"/drive_c/*; do
+  case "$f" in "$template/drive_c") continue ;; esac
+  rel=${f#"$template"/}
+  if [ "$rel" = "drive_c/windows" ]; then
+    mkdir -p "$WINEPREFIX/$rel"
+    for g in "$f"/*; do
+      case "$(basename "$g")" in
+        system32|winsxs|syswow64|globalization|resources) cp -al "$g" "$WINEPREFIX/$rel/" ;;
+        *) cp -a "$g" "$WINEPREFIX/$rel/" ;;
+      esac
+    done
+  else
+    cp -a "$f" "$WINEPREFIX/$rel"
+  fi
+done
+mkdir -p "$WINEPREFIX/drive_c/stage"
+for f in "${stage[@]}" "$exe"; do cp "$f" "$WINEPREFIX/drive_c/stage/"; done
+
+cleanup() { stop_all; rm -rf "$work"; }
+trap cleanup EXIT
+start_xvfb || exit 2
+start_wineserver
+wait_for_wineserver
+timeout --kill-after=5 "$seconds" "$WINE" "C:\\stage\\$(basename "$exe")" "$@"
+rc=$?
+[ $rc -eq 124 ] && echo "run.sh: $(basename "$exe") did not finish within ${seconds}s" >&2
+exit $rc

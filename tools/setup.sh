@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build and test prerequisites from Debian's archive, skipping what is there.
+set -euo pipefail
+need=()
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+want_pkg() { have_pkg "$1" || need+=("$1"); }
+
+want_pkg cmake
+want_pkg make
+want_pkg g++-mingw-w64-i686
+want_pkg g++-mingw-w64-x86-64
+want_pkg binutils-mingw-w64-i686
+want_pkg binutils-mingw-w64-x86-64
+want_pkg wine64
+want_pkg xvfb
+want_pkg googletest
+want_pkg clang
+want_pkg libclang-rt-dev
+want_pkg python3
+want_pkg imagemagick
+want_pkg file
+want_pkg procps
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
