@@ -1,0 +1,100 @@
+#include "removal/uninstall_info.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t ReadLittleEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The string at [at, end) if a NUL ends it before end; null otherwise.
+const char* StringIn(const uint8_t* bytes, uint32_t at, uint32_t end, uint32_t* next) {
+  if (at >= end) return nullptr;
+  const void* nul = memchr(bytes + at, 0, end - at);
+  if (!nul) return nullptr;
+  *next = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes) + 1;
+  return reinterpret_cast<const char*>(bytes + at);
+}
+
+// Reads the record at offset, which the caller knows starts before size. Returns the
+// damage, if any; fills *record otherwise.
+Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset,
+                   UninstallRecord* record) {
+  uint32_t left = size - offset;
+  if (left < kRecordHeaderSize) return Damage::HeaderPastEnd;
+  const uint8_t* p = bytes + offset;
+  uint32_t length = ReadLittleEndian32(p + 4);
+  if (length < kRecordHeaderSize) return Damage::LengthBelowHeader;
+  if (length > left) return Damage::LengthPastEnd;  // compared, never added: no wrap
+
+  record->offset = offset;
+  record->type = static_cast<int8_t>(p[0]);
+  record->length = length;
+  record->text = nullptr;
+  record->file = nullptr;
+  record->root = 0;
+  if (!HasReadStrings(record->type, offset)) return Damage::None;
+
+  uint32_t end = offset + length;
+  uint32_t at = offset + kRecordHeaderSize;
+  if (record->type == REC_REGISTRY_KEY) {
+    if (length < kRecordHeaderSize + 4) return Damage::PayloadTooShort;
+    record->root = ReadLittleEndian32(bytes + at);
+    at += 4;
+  }
+  record->text = StringIn(bytes, at, end, &at);
+  if (!record->text) return Damage::Unterminated;
+  if (record->type == REC_STARTMENU_ICON) {
+    record->file = StringIn(bytes, at, end, &at);
+    if (!record->file) return Damage::Unterminated;
+  }
+  return Damage::None;
+}
+
+}  // namespace
+
+const char* DamageDescription(Damage damage) {
+  switch (damage) {
+    case Damage::None: return "no damage";
+    case Damage::HeaderPastEnd: return "the record's 8-byte header runs past the end of the file";
+    case Damage::LengthBelowHeader: return "the record's length is below 8";
+    case Damage::LengthPastEnd: return "the record's length reaches past the end of the file";
+    case Damage::PayloadTooShort: return "the registry record has no 4-byte root key";
+    case Damage::Unterminated: return "a string is not terminated inside the record";
+  }
+  return "unknown damage";
+}
+
+bool HasReadStrings(int8_t type, uint32_t offset) {
+  if (type == REC_APP_NAME) return offset == 0;
+  return type >= REC_REGISTRY_KEY && type <= REC_STARTMENU_ICON;
+}
+
+UninstallInfo ReadUninstallInfo(const uint8_t* bytes, uint32_t size) {
+  UninstallInfo info;
+  info.bytes = bytes;
+  info.size = size;
+  uint32_t offset = 0;
+  UninstallRecord record;
+  while (offset < size) {
+    Damage damage = ParseRecord(bytes, size, offset, &record);
+    if (damage != Damage::None) {
+      info.damage = damage;
+      info.damageOffset = offset;
+      break;
+    }
+    if (offset == 0 && record.type == REC_APP_NAME) info.appName = record.text;
+    offset += record.length;  // length <= size - offset, so this cannot wrap
+  }
+  info.validEnd = offset;
+  return info;
+}
+
+bool NextRecord(const UninstallInfo& info, uint32_t* cursor, UninstallRecord* record) {
+  if (*cursor >= info.validEnd) return false;
+  // The chain was checked up to validEnd, so every record before it parses.
+  if (ParseRecord(info.bytes, info.size, *cursor, record) != Damage::None) return false;
+  *cursor += record->length;
+  return true;
+}
