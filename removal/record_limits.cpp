@@ -1,0 +1,55 @@
+#include "removal/record_limits.h"
+
+#include <cstring>
+
+namespace {
+
+bool EndsInBackslash(const char* s, size_t n) { return n > 0 && s[n - 1] == '\\'; }
+
+// Appends src to out[*n], first a "\" when wanted; false if it would not fit.
+bool AppendPart(char* out, size_t* n, const char* src, bool separator) {
+  size_t add = strlen(src);
+  size_t sep = separator && !EndsInBackslash(out, *n) ? 1 : 0;
+  if (*n + sep + add + 1 > kPathBuffer) return false;
+  if (sep) out[(*n)++] = '\\';
+  memcpy(out + *n, src, add);
+  *n += add;
+  out[*n] = '\0';
+  return true;
+}
+
+}  // namespace
+
+bool FileFits(const char* path) { return strlen(path) + 1 <= kPathBuffer; }
+
+bool DirectoryFits(const char* path) {
+  size_t n = strlen(path);
+  size_t sep = (n == 0 || EndsInBackslash(path, n)) ? 0 : 1;
+  return n + sep + 2 <= kPathBuffer;
+}
+
+bool SubkeyFits(const char* subkey) { return strlen(subkey) + 1 <= kPathBuffer; }
+
+bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out) {
+  size_t n = 0;
+  out[0] = '\0';
+  if (!AppendPart(out, &n, programs, false)) return false;
+  if (!AppendPart(out, &n, folder, true)) return false;
+  if (file && !AppendPart(out, &n, file, true)) return false;
+  return true;
+}
+
+bool HasWildcard(const char* path) { return strpbrk(path, "*?") != nullptr; }
+
+bool IsPredefinedRoot(uint32_t root) { return RootShortName(root) != nullptr; }
+
+const char* RootShortName(uint32_t root) {
+  switch (root) {
+    case kRootClassesRoot: return "HKCR";
+    case kRootCurrentUser: return "HKCU";
+    case kRootLocalMachine: return "HKLM";
+    case kRootUsers: return "HKU";
+    case kRootCurrentConfig: return "HKCC";
+  }
+  return nullptr;
+}
