@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the uninstall information reader and checks what the removal
+// run relies on: the walk ends, every record and string lies inside the valid part.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "removal/uninstall_info.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) abort();
+}
+
+bool Inside(const UninstallInfo& info, const UninstallRecord& r, const char* s) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(s);
+  if (p < info.bytes + r.offset + kRecordHeaderSize || p >= info.bytes + r.offset + r.length)
+    return false;
+  // The terminator lies inside the record too.
+  return memchr(p, 0, info.bytes + r.offset + r.length - p) != nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // An exact-size copy, so reading one byte past the end is caught.
+  std::vector<uint8_t> bytes(data, data + size);
+  UninstallInfo info = ReadUninstallInfo(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  Require(info.validEnd <= info.size);
+  Require((info.damage == Damage::None) == (info.validEnd == info.size));
+  if (info.appName) Require(bytes.size() > 0 && bytes[0] == REC_APP_NAME);
+  uint32_t cursor = 0, records = 0, last = 0;
+  UninstallRecord r;
+  while (NextRecord(info, &cursor, &r)) {
+    Require(r.length >= kRecordHeaderSize);
+    Require(r.offset + r.length <= info.validEnd);
+    Require(records == 0 || r.offset > last);
+    last = r.offset;
+    if (r.text) Require(Inside(info, r, r.text));
+    if (r.file) Require(Inside(info, r, r.file));
+    if (r.type >= REC_REGISTRY_KEY && r.type <= REC_STARTMENU_ICON) Require(r.text != nullptr);
+    Require(++records <= size / kRecordHeaderSize);
+  }
+  Require(cursor == info.validEnd);
+  return 0;
+}

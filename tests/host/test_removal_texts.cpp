@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "removal/failure_log.h"
+#include "removal/record_limits.h"
+#include "removal/removal_texts.h"
+
+namespace {
+
+struct Buffer : TextBuffer {
+  ~Buffer() { Release(); }
+};
+
+std::string Headline(const char* name) {
+  char out[kTextBuffer];
+  ComposeHeadline(name, out);
+  return out;
+}
+
+std::string Done(const char* name, bool failed) {
+  char out[kTextBuffer];
+  ComposeDoneText(name, failed, out);
+  return out;
+}
+
+TEST(RemovalTexts, NameAppearsUnchangedInHeadlineAndCapitalisedInCompletion) {
+  EXPECT_EQ(Headline("my app"),
+            "Uninstall is now removing the following components of my app from your computer:");
+  EXPECT_EQ(Done("my app", false), "My app has been successfully removed from your computer.");
+  EXPECT_EQ(Done("my app", true),
+            "My app was removed from your computer, but some items could not be removed.");
+  EXPECT_EQ(Done("\xe9t\xe9", false).substr(0, 1), "\xe9");  // only a to z are raised
+  EXPECT_EQ(Done("1st", false), "1st has been successfully removed from your computer.");
+}
+
+TEST(RemovalTexts, GenericTextsWithoutAName) {
+  EXPECT_EQ(Headline(nullptr),
+            "Uninstall is now removing the following application components from your computer:");
+  EXPECT_EQ(Done(nullptr, false), "The application has been successfully removed from your computer.");
+  EXPECT_EQ(Done(nullptr, true),
+            "The application was removed from your computer, but some items could not be removed.");
+}
+
+TEST(RemovalTexts, LongNamesAreCutToFitEveryText) {
+  std::string fits(185, 'n');
+  EXPECT_EQ(Headline(fits.c_str()).size(), 259u);
+  std::string tooLong(1000, 'n');
+  std::string h = Headline(tooLong.c_str());
+  EXPECT_EQ(h.size(), 259u);
+  EXPECT_EQ(h.substr(h.size() - 20), " from your computer:");
+  std::string d = Done(tooLong.c_str(), true);
+  EXPECT_EQ(d, "N" + std::string(184, 'n') +
+                   " was removed from your computer, but some items could not be removed.");
+}
+
+TEST(FailureSummary, ShowsTwentyLinesThenCountsTheRest) {
+  Buffer log;
+  for (int i = 1; i <= 23; ++i)
+    AppendLog(&log, "Error deleting file: C:\\f", std::to_string(i).c_str(), "\r\n", nullptr);
+  Buffer summary;
+  ComposeFailureSummary(log, &summary);
+  std::string s = summary.Text();
+  std::string expected = "Some items could not be removed. You can remove them manually:\r\n\r\n";
+  for (int i = 1; i <= 20; ++i) expected += "Error deleting file: C:\\f" + std::to_string(i) + "\r\n";
+  expected += "... and 3 more.";
+  EXPECT_EQ(s, expected);
+  summary.Release();
+
+  Buffer one;
+  AppendLog(&one, "Error deleting file: C:\\x\r\n", nullptr);
+  ComposeFailureSummary(one, &summary);
+  EXPECT_EQ(std::string(summary.Text()),
+            "Some items could not be removed. You can remove them manually:\r\n\r\n"
+            "Error deleting file: C:\\x\r\n");
+}
+
+TEST(FailureLog, AppendsInOrderAndGrowsGeometrically) {
+  Buffer log;
+  AppendLog(&log, nullptr, "ignored", nullptr);
+  EXPECT_EQ(log.length, 0u);
+  uint32_t grows = 0, capacity = 0;
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    AppendLog(&log, "Directory ", "C:\\d", " is not empty, so uninstall did not delete it.\r\n",
+              nullptr);
+    expected += "Directory C:\\d is not empty, so uninstall did not delete it.\r\n";
+    if (log.capacity != capacity) ++grows, capacity = log.capacity;
+    ASSERT_EQ(log.chars[log.length], '\0');
+  }
+  EXPECT_EQ(std::string(log.chars, log.length), expected);
+  EXPECT_LE(grows, 20u);  // exact growth would regrow on every one of the 1000 lines
+}
+
+TEST(RecordLimits, PathsMustFitTheirBuffersWithTheirAdditions) {
+  std::string p259(259, 'a'), p257(257, 'a'), p258(258, 'a');
+  EXPECT_TRUE(FileFits(p259.c_str()));
+  EXPECT_FALSE(FileFits((p259 + "a").c_str()));
+  EXPECT_TRUE(DirectoryFits(p257.c_str()));                 // + "\" + "*" + NUL = 260
+  EXPECT_FALSE(DirectoryFits(p258.c_str()));
+  EXPECT_TRUE(DirectoryFits((p257 + "\\").c_str()));        // no separator added
+  EXPECT_FALSE(DirectoryFits((p258 + "\\").c_str()));
+  EXPECT_TRUE(SubkeyFits(p259.c_str()));
+  EXPECT_FALSE(SubkeyFits((p259 + "k").c_str()));
+}
+
+TEST(RecordLimits, StartMenuPathsTakeOneSeparatorEach) {
+  struct Case {
+    const char* programs;
+    const char* folder;
+    const char* file;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"C:\\P", "App", nullptr, "C:\\P\\App"},
+      {"C:\\P\\", "App", nullptr, "C:\\P\\App"},
+      {"C:\\P", "App", "a.lnk", "C:\\P\\App\\a.lnk"},
+      {"C:\\P", "App\\", "a.lnk", "C:\\P\\App\\a.lnk"},
+      {"C:\\P", "", "a.lnk", "C:\\P\\a.lnk"},  // an empty folder name adds no separator
+      {"C:\\P\\", "", "a.lnk", "C:\\P\\a.lnk"},
+  };
+  for (const Case& c : cases) {
+    char out[kPathBuffer];
+    ASSERT_TRUE(BuildStartMenuPath(c.programs, c.folder, c.file, out)) << c.path;
+    EXPECT_STREQ(out, c.path);
+  }
+  char out[kPathBuffer];
+  std::string programs(250, 'p'), folder(8, 'f');
+  EXPECT_TRUE(BuildStartMenuPath(programs.c_str(), folder.c_str(), nullptr, out));  // 259
+  EXPECT_FALSE(BuildStartMenuPath(programs.c_str(), folder.c_str(), "x", out));
+}
+
+TEST(RecordLimits, OnlyPredefinedRootsAreAccepted) {
+  for (uint32_t root : {0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u, 0x80000005u})
+    EXPECT_TRUE(IsPredefinedRoot(root)) << root;
+  for (uint32_t root : {0u, 1u, 0x80000004u, 0x80000006u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    EXPECT_FALSE(IsPredefinedRoot(root)) << root;
+  EXPECT_TRUE(HasWildcard("C:\\App\\*"));
+  EXPECT_TRUE(HasWildcard("C:\\A?p"));
+  EXPECT_FALSE(HasWildcard("C:\\App"));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "record_bytes.h"
+#include "removal/uninstall_info.h"
+
+using namespace testbytes;
+
+namespace {
+
+struct Walked {
+  std::vector<int> types;
+  std::vector<std::string> texts;
+};
+
+Walked Walk(const UninstallInfo& info) {
+  Walked w;
+  uint32_t cursor = 0;
+  UninstallRecord r;
+  while (NextRecord(info, &cursor, &r)) {
+    w.types.push_back(r.type);
+    std::string t = r.text ? r.text : "-";
+    if (r.file) t += std::string("|") + r.file;
+    if (r.type == REC_REGISTRY_KEY) t = std::to_string(r.root) + ":" + t;
+    w.texts.push_back(t);
+  }
+  return w;
+}
+
+TEST(UninstallInfo, WalksEveryTypeInFileOrder) {
+  Bytes file = Cat({Record(6, Z("My App")), Record(3, Z("C:\\App\\a.exe")),
+                    Record(2, Z("C:\\App")), Record(5, Z("My App") + Z("App.lnk")),
+                    Record(4, Z("My App")), Key(0x80000002u, "Software\\Maker\\App")});
+  UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
+  EXPECT_EQ(info.damage, Damage::None);
+  EXPECT_EQ(info.validEnd, file.size());
+  ASSERT_NE(info.appName, nullptr);
+  EXPECT_STREQ(info.appName, "My App");
+  Walked w = Walk(info);
+  EXPECT_EQ(w.types, (std::vector<int>{6, 3, 2, 5, 4, 1}));
+  EXPECT_EQ(w.texts, (std::vector<std::string>{"My App", "C:\\App\\a.exe", "C:\\App",
+                                               "My App|App.lnk", "My App",
+                                               "2147483650:Software\\Maker\\App"}));
+}
+
+TEST(UninstallInfo, BytesAfterTheLastTerminatorAreIgnored) {
+  Bytes file = Cat({Record(3, Z("C:\\a") + "trailing junk"), Record(3, Z("C:\\b"))});
+  UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
+  EXPECT_EQ(info.damage, Damage::None);
+  EXPECT_EQ(Walk(info).texts, (std::vector<std::string>{"C:\\a", "C:\\b"}));
+}
+
+TEST(UninstallInfo, EmptyFileHoldsNoRecords) {
+  UninstallInfo info = ReadUninstallInfo(nullptr, 0);
+  EXPECT_EQ(info.damage, Damage::None);
+  EXPECT_EQ(info.appName, nullptr);
+  EXPECT_TRUE(Walk(info).types.empty());
+}
+
+TEST(UninstallInfo, NameCountsOnlyAsFirstRecordAndOtherTypesAreNotInspected) {
+  // A name record later on, and types 0, 7 and 0x80 and above, are passed over
+  // without their payload being read: none of them holds a terminated string.
+  Bytes file = Cat({Record(3, Z("C:\\a")), Record(6, "no terminator"), Record(0, "x"),
+                    Record(7, "y"), Record(0x80, "z"), Record(0xFF, ""), Record(3, Z("C:\\b"))});
+  UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
+  EXPECT_EQ(info.damage, Damage::None);
+  EXPECT_EQ(info.appName, nullptr);
+  Walked w = Walk(info);
+  EXPECT_EQ(w.types, (std::vector<int>{3, 6, 0, 7, -128, -1, 3}));
+  EXPECT_EQ(w.texts, (std::vector<std::string>{"C:\\a", "-", "-", "-", "-", "-", "C:\\b"}));
+}
+
+struct DamageCase {
+  const char* what;
+  Bytes file;
+  Damage damage;
+  uint32_t offset;
+  size_t recordsBefore;
+};
+
+TEST(UninstallInfo, DamageEndsTheValidPartAtThatRecord) {
+  Bytes good = Record(3, Z("C:\\a"));  // 13 bytes
+  const uint32_t g = static_cast<uint32_t>(good.size());
+  const DamageCase cases[] = {
+      {"length below 8", Cat({good, Record(3, Z("C:\\b"), 7), good}), Damage::LengthBelowHeader, g, 1},
+      {"length 0", Cat({Record(3, Z("C:\\b"), 0)}), Damage::LengthBelowHeader, 0, 0},
+      {"length past end", Cat({good, Record(3, Z("C:\\b"), 100)}), Damage::LengthPastEnd, g, 1},
+      {"length that would wrap", Cat({good, Record(3, Z("C:\\b"), 0xFFFFFFF8u)}),
+       Damage::LengthPastEnd, g, 1},
+      {"header cut short", Cat({good, Bytes{3, 0, 0, 0, 20}}), Damage::HeaderPastEnd, g, 1},
+      {"unterminated path", Cat({good, Record(2, "C:\\no-nul"), good}), Damage::Unterminated, g, 1},
+      {"icon without file name", Cat({Record(5, Z("Folder") + "App.lnk")}), Damage::Unterminated, 0, 0},
+      {"key without root", Cat({good, Record(1, "ab")}), Damage::PayloadTooShort, g, 1},
+      {"key root only", Cat({good, Record(1, std::string(4, '\x01'))}), Damage::Unterminated, g, 1},
+      {"first name unterminated", Cat({Record(6, "My App"), good}), Damage::Unterminated, 0, 0},
+  };
+  for (const DamageCase& c : cases) {
+    UninstallInfo info = ReadUninstallInfo(c.file.data(), static_cast<uint32_t>(c.file.size()));
+    EXPECT_EQ(info.damage, c.damage) << c.what;
+    EXPECT_EQ(info.damageOffset, c.offset) << c.what;
+    EXPECT_EQ(info.validEnd, c.offset) << c.what;
+    EXPECT_EQ(Walk(info).types.size(), c.recordsBefore) << c.what;
+    EXPECT_EQ(info.appName, nullptr) << c.what;
+  }
+}
+
+TEST(UninstallInfo, ReadsTheRootLittleEndianAsAnUnsignedValue) {
+  Bytes file = Key(0x80000001u, "Software\\X");
+  UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
+  uint32_t cursor = 0;
+  UninstallRecord r;
+  ASSERT_TRUE(NextRecord(info, &cursor, &r));
+  EXPECT_EQ(r.root, 0x80000001u);
+  EXPECT_STREQ(r.text, "Software\\X");
+  EXPECT_EQ(r.offset, 0u);
+  EXPECT_EQ(r.length, file.size());
+  EXPECT_FALSE(NextRecord(info, &cursor, &r));
+}
+
+}  // namespace
