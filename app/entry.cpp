@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/command_line.h"
+#include "app/dll_search.h"
 #include "app/messages.h"
 #include "app/relaunch.h"
 #include "removal/removal_mode.h"
@@ -19,6 +20,7 @@ bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*startupCommandLine*/,
                    int /*show*/) {
+  RestrictDllSearch();
   srand(static_cast<unsigned>(time(nullptr)));
   // The start-up code's own view of the command line differs between toolchains; the
   // rules the modes depend on are applied here to the raw line instead.

@@ -39,6 +39,8 @@ bool BuildStartMenuPath(const char* programs, const char* folder, const char* fi
   return true;
 }
 
+bool NamesNothing(const char* name) { return name[strspn(name, "\\")] == '\0'; }
+
 bool HasWildcard(const char* path) { return strpbrk(path, "*?") != nullptr; }
 
 bool IsPredefinedRoot(uint32_t root) { return RootShortName(root) != nullptr; }

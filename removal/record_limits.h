@@ -18,6 +18,9 @@ bool SubkeyFits(const char* subkey);
 // (when file is not null) "\" unless what is built so far ends in one, and the file.
 // Builds it into out (kPathBuffer bytes) when it fits; false otherwise.
 bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out);
+// True when a Start-menu name is empty or only backslashes: it would address the
+// Programs folder itself.
+bool NamesNothing(const char* name);
 // True when the path holds a "*" or a "?".
 bool HasWildcard(const char* path);
 

@@ -139,6 +139,9 @@ TEST(RecordLimits, OnlyPredefinedRootsAreAccepted) {
   EXPECT_TRUE(HasWildcard("C:\\App\\*"));
   EXPECT_TRUE(HasWildcard("C:\\A?p"));
   EXPECT_FALSE(HasWildcard("C:\\App"));
+  EXPECT_TRUE(NamesNothing(""));
+  EXPECT_TRUE(NamesNothing("\\\\"));
+  EXPECT_FALSE(NamesNothing("\\App"));
 }
 
 }  // namespace

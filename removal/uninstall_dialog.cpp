@@ -1,0 +1,67 @@
+#include "removal/uninstall_dialog.h"
+
+#include "app/messages.h"
+#include "removal/removal_run.h"
+
+/* How the worker and the dialog share this object:
+ *
+ * The dialog's thread runs the modal loop; the worker thread, started in OnInitDialog,
+ * runs RunRemoval. The worker reads window, instance, infoPath and arrowCursor and
+ * appends to failureLog, which the dialog's thread never touches; only the dialog's
+ * thread uses workerThread. The worker changes the dialog only through window calls
+ * (SetDlgItemTextA, ShowWindow, STM_SETIMAGE, EnableWindow, EndDialog), which the
+ * system hands to the dialog's thread, so that thread must keep running its message
+ * loop and never waits for the worker while the run lasts: OK and Cancel are acted on
+ * only once OK is enabled, the worker's last window call, and then wait for the thread.
+ * The worker's own failures end the dialog as their last step. So the dialog ends, and
+ * the removal mode destroys this object, only after the worker's last use of it.
+ */
+
+UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
+    : workerThread(nullptr), instance(moduleInstance) {
+  infoPath.AssignString(path);
+  arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
+  waitCursor = LoadCursorA(nullptr, IDC_WAIT);
+}
+
+UninstallDialog::~UninstallDialog() {
+  DestroyCursor(arrowCursor);
+  DestroyCursor(waitCursor);
+  failureLog.Release();
+  infoPath.Release();
+}
+
+void UninstallDialog::OnInitDialog() {
+  Dialog::OnInitDialog();
+  EnableWindow(GetDlgItem(window, IDOK), FALSE);
+  workerThread = CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr);
+  if (!workerThread) {
+    MessageBoxA(window, msg::kWorkerFailed, msg::kCaption, MB_ICONWARNING);
+    EndDialog(window, IDOK);
+  }
+  SetCursor(waitCursor);
+}
+
+INT_PTR UninstallDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
+  if (wparam != IDOK && wparam != IDCANCEL) return Dialog::OnCommand(wparam, lparam);
+  // Escape, a close request, or an OK that does not come from the enabled button
+  // while the run lasts: the dialog stays, since waiting for the worker now would
+  // block the window calls it is making.
+  if (!IsWindowEnabled(GetDlgItem(window, IDOK))) return 1;
+  return EndAfterWorker();
+}
+
+INT_PTR UninstallDialog::EndAfterWorker() {
+  if (workerThread) {
+    WaitForSingleObject(workerThread, INFINITE);
+    CloseHandle(workerThread);
+    workerThread = nullptr;
+  }
+  EndDialog(window, IDOK);
+  return 1;
+}
+
+DWORD WINAPI RemovalWorker(LPVOID parameter) {
+  RunRemoval(static_cast<UninstallDialog*>(parameter));
+  return 0;
+}

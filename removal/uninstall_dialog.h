@@ -1,0 +1,33 @@
+#pragma once
+// UninstallDialog: the "Remove Application" dialog of removal mode. It centres itself,
+// disables OK, starts the worker thread that runs the removal, and ends on OK once the
+// worker has finished. The removal mode creates it before the dialog runs and destroys
+// it after the modal loop returns; it owns its two text buffers and cursor handles.
+
+#include <windows.h>
+
+#include "dlglib/dialog.h"
+#include "dlglib/text_buffer.h"
+
+class UninstallDialog : public Dialog {
+ public:
+  UninstallDialog(HINSTANCE instance, const char* path);
+  ~UninstallDialog() override;
+  // Centres, disables OK, starts the worker and sets the wait cursor.
+  void OnInitDialog() override;
+  // OK waits for the worker thread and ends the dialog; Cancel only once the run is done.
+  INT_PTR OnCommand(WPARAM wparam, LPARAM lparam) override;
+
+  HANDLE workerThread;    // null until started and again after OK has waited for it
+  TextBuffer infoPath;    // the uninstall information file, from the command line
+  HINSTANCE instance;     // the program's module: template and marker bitmaps
+  TextBuffer failureLog;  // one line per item the run could not remove
+  HCURSOR arrowCursor;
+  HCURSOR waitCursor;
+
+ private:
+  INT_PTR EndAfterWorker();
+};
+
+// The worker thread's start routine; the parameter is the dialog.
+DWORD WINAPI RemovalWorker(LPVOID parameter);
