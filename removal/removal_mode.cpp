@@ -40,6 +40,5 @@ void RunRemovalMode(HINSTANCE instance, const char* path) {
   }
   UninstallDialog* dialog = new (memory) UninstallDialog(instance, path);
   dialog->RunModal(IDD_REMOVE, nullptr, instance);
-  dialog->~UninstallDialog();
-  free(memory);
+  delete dialog;  // runs the destructors and gives the memory back with free()
 }

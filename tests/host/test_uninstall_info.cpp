@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "record_bytes.h"
+#include "tests/common/record_bytes.h"
 #include "removal/uninstall_info.h"
 
 using namespace testbytes;

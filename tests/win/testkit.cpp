@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
+
 namespace testkit {
 
 std::string StageDir() {
@@ -41,6 +43,41 @@ DWORD Child::Wait(DWORD timeoutMs) {
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process_, &code);
   return code;
+}
+
+bool Child::StartOrphan(const std::string& commandLine, const char* holdEvent) {
+  static int serial = 0;
+  std::string pidFile = StageDir() + "spawn-" + std::to_string(GetCurrentProcessId()) + "-" +
+                        std::to_string(++serial) + ".pid";
+  DeleteFileA(pidFile.c_str());
+  Child spawner;
+  if (!spawner.Start(StageDir() + "spawn.exe", "spawn.exe " + pidFile + " " +
+                                                   (holdEvent ? holdEvent : "-") + " " + commandLine))
+    return false;
+  DWORD pid = 0;
+  bool written = WaitUntil([&] {
+    FILE* f = fopen(pidFile.c_str(), "r");
+    if (!f) return false;
+    unsigned long value = 0;
+    bool ok = fscanf(f, "%lu", &value) == 1;
+    fclose(f);
+    pid = static_cast<DWORD>(value);
+    return ok;
+  });
+  if (!holdEvent) spawner.Wait();
+  if (!written || !Adopt(pid)) return false;
+  // The spawner is left running while it holds; its handle closes here.
+  if (holdEvent) {
+    CloseHandle(spawner.process_);
+    spawner.process_ = nullptr;
+  }
+  return true;
+}
+
+bool Child::Adopt(DWORD pid) {
+  process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+  pid_ = pid;
+  return process_ != nullptr;
 }
 
 bool Child::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
@@ -147,6 +184,57 @@ HWND WaitForMessageBox(DWORD pid, const char* caption, DWORD timeoutMs) {
       },
       timeoutMs);
   return box && GetDlgItem(box, kMessageBoxText) ? box : nullptr;
+}
+
+namespace {
+
+// The pixels of a screen rectangle, or of a bitmap drawn at the origin, as 0x00RRGGBB.
+std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(source);
+  HBITMAP target = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, target);
+  BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
+  GdiFlush();
+  std::vector<DWORD> pixels(static_cast<const DWORD*>(bits),
+                            static_cast<const DWORD*>(bits) + width * height);
+  SelectObject(memory, old);
+  DeleteObject(target);
+  DeleteDC(memory);
+  for (DWORD& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+}  // namespace
+
+bool ControlShowsBitmap(HWND dialog, int id, int bitmapId) {
+  HMODULE program = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!program) return false;
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageA(program, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  BITMAP size = {};
+  GetObjectA(bitmap, sizeof size, &size);
+  HDC screen = GetDC(nullptr);
+  HDC drawn = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(drawn, bitmap);
+  std::vector<DWORD> expected = Pixels(drawn, 0, 0, size.bmWidth, size.bmHeight);
+  SelectObject(drawn, old);
+  DeleteDC(drawn);
+  DeleteObject(bitmap);
+  FreeLibrary(program);
+
+  RECT rect;
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  std::vector<DWORD> shown = Pixels(screen, rect.left, rect.top, size.bmWidth, size.bmHeight);
+  ReleaseDC(nullptr, screen);
+  return size.bmWidth > 0 && shown == expected;
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

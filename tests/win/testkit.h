@@ -32,6 +32,11 @@ class Child {
              const char* currentDir = nullptr);
   // Waits for the process to end; returns its exit code, or STILL_ACTIVE on time-out.
   DWORD Wait(DWORD timeoutMs = kWait);
+  // Starts commandLine through spawn.exe, which exits at once (or, with holdEvent, once
+  // that named event is set), so the new process's parent ends as the launcher does.
+  bool StartOrphan(const std::string& commandLine, const char* holdEvent = nullptr);
+  // Takes over a process that someone else started.
+  bool Adopt(DWORD pid);
   bool Running() const;
   void Kill();
   DWORD pid() const { return pid_; }
@@ -64,6 +69,10 @@ void PressButton(HWND dialog, int id);
 
 // A message box of the given process with the given text in its caption; null on time-out.
 HWND WaitForMessageBox(DWORD pid, const char* caption = "Uninstall", DWORD timeoutMs = kWait);
+
+// True when the control of the dialog shows, pixel for pixel, bitmap bitmapId of the
+// program as LR_LOADMAP3DCOLORS loads it. The control must not be covered.
+bool ControlShowsBitmap(HWND dialog, int id, int bitmapId);
 
 // Files and directories.
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

@@ -41,6 +41,8 @@ trap cleanup EXIT
 start_xvfb || exit 2
 start_wineserver
 wait_for_wineserver
+# Start in C:\stage: the host's working directory has no drive letter in the prefix.
+cd "$WINEPREFIX/drive_c/stage"
 timeout --kill-after=5 "$seconds" "$WINE" "C:\\stage\\$(basename "$exe")" "$@"
 rc=$?
 [ $rc -eq 124 ] && echo "run.sh: $(basename "$exe") did not finish within ${seconds}s" >&2

@@ -1,0 +1,266 @@
+// Removal mode end to end: the program started with "/T" and a file, from a parent that
+// ends, against real files, directories, Start-menu entries and registry keys.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "removal/uninstall_info.h"
+#include "res/resource.h"
+#include "tests/common/record_bytes.h"
+#include "testkit.h"
+
+using namespace testkit;
+using namespace testbytes;
+
+namespace {
+
+constexpr int kMarkers[] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS, IDC_MARK_FOLDERS,
+                            IDC_MARK_REGISTRY};
+
+Bytes File(const std::string& path) { return Record(REC_FILE, Z(path)); }
+Bytes Dir(const std::string& path) { return Record(REC_DIRECTORY, Z(path)); }
+Bytes Icon(const std::string& folder, const std::string& file) {
+  return Record(REC_STARTMENU_ICON, Z(folder) + Z(file));
+}
+Bytes Folder(const std::string& folder) { return Record(REC_STARTMENU_FOLDER, Z(folder)); }
+Bytes Name(const std::string& name) { return Record(REC_APP_NAME, Z(name)); }
+constexpr uint32_t kHKCU = 0x80000001u, kHKLM = 0x80000002u;
+
+struct Removal {
+  Child program;
+  HWND dialog = nullptr;
+};
+
+// Starts removal mode on the file and waits for its dialog.
+void Start(Removal* r, const std::string& infoPath) {
+  ASSERT_TRUE(r->program.StartOrphan(ProgramPath() + " /T " + infoPath));
+  r->dialog = WaitForWindow("Remove Application", "#32770", r->program.pid());
+  ASSERT_NE(r->dialog, nullptr);
+}
+
+bool OkEnabled(const Removal& r) { return IsControlEnabled(r.dialog, IDOK); }
+
+// Presses OK and expects the dialog to end and the process to exit with 0.
+void Finish(Removal* r) {
+  PressButton(r->dialog, IDOK);
+  EXPECT_TRUE(WaitForWindowGone(r->dialog));
+  EXPECT_EQ(r->program.Wait(), 0u);
+}
+
+std::string WriteInfo(const std::string& dir, const Bytes& bytes) {
+  std::string path = dir + "\\uninst.dat";
+  EXPECT_TRUE(WriteBytes(path, bytes));
+  return path;
+}
+
+TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
+  std::string app = FreshDirectory("whole\\App");
+  std::string keep = FreshDirectory("whole\\Keep");
+  ASSERT_TRUE(MakeDirectories(app + "\\bin\\plugins"));
+  ASSERT_TRUE(MakeDirectories(app + "\\data"));
+  for (const char* f : {"\\app.exe", "\\readme.txt", "\\bin\\core.dll", "\\bin\\plugins\\p.dll",
+                        "\\data\\d.bin"})
+    ASSERT_TRUE(WriteText(app + f, "x"));
+  ASSERT_TRUE(WriteText(keep + "\\mine.txt", "keep"));
+  ASSERT_TRUE(WriteText(app + "-neighbour.txt", "keep"));
+
+  std::string programs = ProgramsFolder();
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzWhole App\\Empty Entry"));
+  ASSERT_TRUE(WriteText(programs + "\\RzWhole App\\App.lnk", "lnk"));
+  ASSERT_TRUE(WriteText(programs + "\\RzWhole Direct.lnk", "lnk"));
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzWhole Keep"));
+  ASSERT_TRUE(WriteText(programs + "\\RzWhole Keep\\Other.lnk", "lnk"));
+
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    ASSERT_TRUE(CreateKey(root, "Software\\RzWhole\\App\\Settings\\Deep"));
+    ASSERT_TRUE(CreateKey(root, "Software\\RzWhole\\Keep"));
+  }
+
+  // Records in an order no pass follows: keys and directories before the files in them.
+  Bytes info = Cat({
+      Name("rz whole"),
+      Key(kHKCU, "Software\\RzWhole\\App\\Settings\\Deep"), Key(kHKCU, "Software\\RzWhole\\App\\Settings"),
+      Key(kHKCU, "Software\\RzWhole\\App"), Dir(app + "\\bin\\plugins"), Dir(app + "\\bin"),
+      Folder("RzWhole App"), Dir(app + "\\data"), Dir(app),
+      Key(kHKLM, "Software\\RzWhole\\App\\Settings\\Deep"), Key(kHKLM, "Software\\RzWhole\\App\\Settings"),
+      Key(kHKLM, "Software\\RzWhole\\App"),
+      Icon("RzWhole App", "App.lnk"), Icon("RzWhole App", "Empty Entry"), Icon("", "RzWhole Direct.lnk"),
+      File(app + "\\app.exe"), File(app + "\\readme.txt"), File(app + "\\bin\\core.dll"),
+      File(app + "\\bin\\plugins\\p.dll"), File(app + "\\data\\d.bin"),
+  });
+  std::string infoDir = FreshDirectory("whole\\info");
+  Removal r;
+  Start(&r, WriteInfo(infoDir, info));
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  EXPECT_EQ(FindTopWindow("Uninstall", "#32770", r.program.pid()), nullptr) << "no failure box";
+
+  EXPECT_EQ(ControlText(r.dialog, IDC_HEADLINE),
+            "Uninstall is now removing the following components of rz whole from your computer:");
+  EXPECT_TRUE(IsControlVisible(r.dialog, IDC_DONE_TEXT));
+  EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
+            "Rz whole has been successfully removed from your computer.");
+  for (int marker : kMarkers) {
+    EXPECT_TRUE(IsControlVisible(r.dialog, marker)) << marker;
+    EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
+  }
+  Finish(&r);
+
+  EXPECT_FALSE(DirectoryExists(app));
+  EXPECT_FALSE(DirectoryExists(programs + "\\RzWhole App"));
+  EXPECT_FALSE(FileExists(programs + "\\RzWhole Direct.lnk"));
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    EXPECT_FALSE(KeyExists(root, "Software\\RzWhole\\App"));
+    EXPECT_TRUE(KeyExists(root, "Software\\RzWhole\\Keep"));
+  }
+  EXPECT_TRUE(FileExists(keep + "\\mine.txt"));
+  EXPECT_TRUE(FileExists(app + "-neighbour.txt"));
+  EXPECT_TRUE(FileExists(programs + "\\RzWhole Keep\\Other.lnk"));
+  EXPECT_TRUE(FileExists(infoDir + "\\uninst.dat"));
+}
+
+TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
+  std::string dir = FreshDirectory("fail");
+  ASSERT_TRUE(MakeDirectories(dir + "\\outer\\inner"));
+  ASSERT_TRUE(MakeDirectories(dir + "\\wild"));
+  ASSERT_TRUE(MakeDirectories(dir + "\\full"));
+  ASSERT_TRUE(WriteText(dir + "\\full\\unlisted.txt", "keep"));
+  ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\RzFail\\Parent\\Child"));
+  ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\RzFail\\Odd"));
+
+  Bytes oddRoot = Key(0x12345678u, "Software\\RzFail\\Odd");
+  Bytes info = Cat({
+      Name("my app"),
+      Key(kHKCU, "Software\\RzFail\\Parent"), Key(kHKCU, "Software\\RzFail\\Parent\\Child"),
+      oddRoot, Key(kHKCU, ""),
+      Dir(dir + "\\outer"), Dir(dir + "\\outer\\inner"), Dir(dir + "\\wi*"), Dir(dir + "\\wild?"),
+      Dir(dir + "\\full"), Dir(dir + "\\gone"), File(dir + "\\missing.txt"),
+      File(std::string(300, 'f')),
+      Record(REC_FILE, Z(dir + "\\after-damage.txt"), 5000),  // reaches past the end
+  });
+  ASSERT_TRUE(WriteText(dir + "\\after-damage.txt", "keep"));
+  size_t damageAt = info.size() - (8 + dir.size() + 18);
+  Removal r;
+  Start(&r, WriteInfo(dir, info));
+  HWND box = WaitForMessageBox(r.program.pid());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(OwnerOf(box), r.dialog);
+  EXPECT_FALSE(OkEnabled(r));  // OK comes after the box
+  EXPECT_EQ(MessageBoxText(box),
+            "Some items could not be removed. You can remove them manually:\r\n\r\n"
+            "Uninstall information is damaged at byte " + std::to_string(damageAt) +
+            "; the items listed after it were not removed.\r\n"
+            "Error deleting file: " + dir + "\\missing.txt\r\n"
+            "Error deleting file: " + std::string(300, 'f') + "\r\n"
+            "Directory " + dir + "\\outer is not empty, so uninstall did not delete it.\r\n"
+            "Error removing directory: " + dir + "\\wi*\r\n"
+            "Error removing directory: " + dir + "\\wild?\r\n"
+            "Directory " + dir + "\\full is not empty, so uninstall did not delete it.\r\n"
+            "Error removing directory: " + dir + "\\gone\r\n"
+            "Error deleting registry key: Software\\RzFail\\Parent\r\n"
+            "Error deleting registry key: Software\\RzFail\\Odd\r\n"
+            "Error deleting registry key: \r\n");
+  EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
+            "My app was removed from your computer, but some items could not be removed.");
+  PressButton(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  Finish(&r);
+
+  EXPECT_TRUE(DirectoryExists(dir + "\\outer"));
+  EXPECT_FALSE(DirectoryExists(dir + "\\outer\\inner"));  // deleted later in the same pass
+  EXPECT_TRUE(DirectoryExists(dir + "\\wild"));
+  EXPECT_TRUE(FileExists(dir + "\\full\\unlisted.txt"));
+  EXPECT_TRUE(FileExists(dir + "\\after-damage.txt"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\RzFail\\Parent"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\RzFail\\Parent\\Child"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\RzFail\\Odd"));
+}
+
+TEST(Removal, LoadingFailuresShowTheirMessageOverTheDialogAndEndIt) {
+  std::string dir = FreshDirectory("load");
+  HANDLE locked = CreateFileA((dir + "\\locked.dat").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteText(dir + "\\quoted.dat", ""));
+  const std::string paths[] = {"", dir + "\\missing.dat", "\"" + dir + "\\quoted.dat\"",
+                               dir + "\\locked.dat", dir};
+  for (const std::string& path : paths) {
+    Removal r;
+    Start(&r, path);
+    HWND box = WaitForMessageBox(r.program.pid());
+    ASSERT_NE(box, nullptr) << path;
+    EXPECT_EQ(MessageBoxText(box), msg::kOpenFailed) << path;
+    EXPECT_EQ(OwnerOf(box), r.dialog) << path;
+    EXPECT_FALSE(IsControlVisible(r.dialog, IDC_DONE_TEXT));
+    EXPECT_FALSE(OkEnabled(r));
+    PressButton(box, IDOK);
+    EXPECT_TRUE(WaitForWindowGone(r.dialog)) << path;
+    EXPECT_EQ(r.program.Wait(), 0u) << path;
+  }
+  CloseHandle(locked);
+}
+
+TEST(Removal, EmptyFileShowsTheGenericTextsAndAllCheckMarks) {
+  std::string dir = FreshDirectory("empty");
+  Removal r;
+  Start(&r, WriteInfo(dir, {}));
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  EXPECT_EQ(ControlText(r.dialog, IDC_HEADLINE),
+            "Uninstall is now removing the following application components from your computer:");
+  EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
+            "The application has been successfully removed from your computer.");
+  for (int marker : kMarkers) {
+    EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
+    EXPECT_FALSE(ControlShowsBitmap(r.dialog, marker, IDB_CURRENT)) << marker;
+  }
+  Finish(&r);
+}
+
+TEST(Removal, WaitsForAParentThatStaysAlive) {
+  std::string dir = FreshDirectory("parent");
+  std::string path = WriteInfo(dir, Cat({Name("Late")}));
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "RzParentHold");
+  Child program;
+  ASSERT_TRUE(program.StartOrphan(ProgramPath() + " /T " + path, "RzParentHold"));
+  EXPECT_EQ(WaitForWindow("Remove Application", "#32770", program.pid(), 1500), nullptr);
+  EXPECT_TRUE(program.Running());
+  SetEvent(go);
+  HWND dialog = WaitForWindow("Remove Application", "#32770", program.pid());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
+  PressButton(dialog, IDOK);
+  EXPECT_EQ(program.Wait(), 0u);
+  CloseHandle(go);
+}
+
+TEST(Removal, OkAndEscapeWaitUntilTheRunHasFinished) {
+  std::string dir = FreshDirectory("long");
+  std::vector<Bytes> records;
+  for (int i = 0; i < 4000; ++i) {
+    std::string f = dir + "\\f" + std::to_string(i) + ".txt";
+    ASSERT_TRUE(WriteText(f, ""));
+    records.push_back(File(f));
+  }
+  Bytes info;
+  for (const Bytes& b : records) info.insert(info.end(), b.begin(), b.end());
+  Removal r;
+  Start(&r, WriteInfo(dir, info));
+  // Early in the run: OK disabled, completion text hidden; Escape, a close request and
+  // a stray OK leave the dialog in place.
+  EXPECT_FALSE(OkEnabled(r));
+  EXPECT_FALSE(IsControlVisible(r.dialog, IDC_DONE_TEXT));
+  PostMessageA(r.dialog, WM_COMMAND, IDCANCEL, 0);
+  PostMessageA(r.dialog, WM_CLOSE, 0, 0);
+  PostMessageA(r.dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }, 60000));
+  EXPECT_TRUE(IsWindow(r.dialog));
+  EXPECT_FALSE(FileExists(dir + "\\f3999.txt"));
+  // Once the run is done, Escape ends the dialog.
+  PostMessageA(r.dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitForWindowGone(r.dialog));
+  EXPECT_EQ(r.program.Wait(), 0u);
+}
+
+}  // namespace
