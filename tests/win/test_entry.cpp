@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/messages.h"
 #include "testkit.h"
 
@@ -25,6 +27,35 @@ TEST(Entry, NoArgumentShowsTheNoticeAndExitsZero) {
     PressButton(box, IDOK);
     EXPECT_EQ(child.Wait(), 0u);
   }
+}
+
+// Answers the first "Uninstall" box of the process with the button and expects exit 0.
+void AnswerAndExit(Child* child, const std::string& expectedText, int button) {
+  HWND box = WaitForMessageBox(child->pid());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), expectedText);
+  PressButton(box, button);
+  EXPECT_EQ(child->Wait(), 0u);
+}
+
+TEST(Entry, LongAndOddLinesPickTheirModeWithoutCrashing) {
+  std::string longText(32000, 'x');
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + longText));
+  AnswerAndExit(&launcher, msg::kConfirm, IDNO);
+
+  // A lower-case t is no switch: launcher mode.
+  Child lower;
+  ASSERT_TRUE(lower.Start(ProgramPath(), "reruzove.exe /t C:\\nothing.dat"));
+  AnswerAndExit(&lower, msg::kConfirm, IDNO);
+
+  // Control characters between name and switch are skipped; a 32000-character path
+  // cannot be opened, which removal mode reports over its dialog.
+  Child removal;
+  ASSERT_TRUE(removal.StartOrphan(ProgramPath() + " \x01\x02\x1f /T " + longText));
+  HWND dialog = WaitForWindow("Remove Application", "#32770", removal.pid());
+  ASSERT_NE(dialog, nullptr);
+  AnswerAndExit(&removal, msg::kOpenFailed, IDOK);
 }
 
 }  // namespace

@@ -218,6 +218,24 @@ TEST(Removal, EmptyFileShowsTheGenericTextsAndAllCheckMarks) {
   Finish(&r);
 }
 
+TEST(Removal, RecordsOfOtherTypesAreActedOnByNoPass) {
+  std::string dir = FreshDirectory("types");
+  std::string listed = dir + "\\listed.txt", other = dir + "\\other.txt";
+  ASSERT_TRUE(WriteText(listed, "x"));
+  ASSERT_TRUE(WriteText(other, "keep"));
+  Bytes info = Cat({Record(REC_FILE, Z(listed)), Record(0, Z(other)), Record(7, Z(other)),
+                    Record(REC_APP_NAME, Z(other)), Record(0x83, Z(other)), Record(0xFF, Z(other))});
+  Removal r;
+  Start(&r, WriteInfo(dir, info));
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  // A name record that is not first leaves the generic texts.
+  EXPECT_EQ(ControlText(r.dialog, IDC_HEADLINE),
+            "Uninstall is now removing the following application components from your computer:");
+  Finish(&r);
+  EXPECT_FALSE(FileExists(listed));
+  EXPECT_TRUE(FileExists(other));
+}
+
 TEST(Removal, WaitsForAParentThatStaysAlive) {
   std::string dir = FreshDirectory("parent");
   std::string path = WriteInfo(dir, Cat({Name("Late")}));
