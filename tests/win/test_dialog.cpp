@@ -14,7 +14,9 @@
 
 #include "dlglib/dialog.h"
 #include "dlglib/dialog_registry.h"
+#include "res/resource.h"
 #include "test_dialog_ids.h"
+#include "testkit.h"
 
 namespace {
 
@@ -198,6 +200,37 @@ TEST(DialogModeless, OkIsHandledWithoutEndingAndDestroyUnregisters) {
   DestroyWindow(window);
   EXPECT_EQ(dialog.window, nullptr);
   EXPECT_FALSE(DialogRegistry::Contains(&dialog));
+}
+
+// The program's own "Remove Application" template, read from reruzove.exe staged beside
+// this test: created, attached, centred, ended by OK and unregistered.
+TEST(DialogModal, RunsTheProgramsRemoveTemplate) {
+  HMODULE program =
+      LoadLibraryExA(testkit::ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  Log log;
+  ScriptedDialog dialog(&log);
+  RecordingControl* headline = MakeControl(IDC_HEADLINE, &log);
+  ASSERT_TRUE(dialog.AddControl(headline));
+  std::string caption;
+  HWND headlineWindow = nullptr;
+  dialog.script = [&](ScriptedDialog& d) {
+    caption = testkit::WindowText(d.window);
+    headlineWindow = GetDlgItem(d.window, IDC_HEADLINE);
+    PostMessageA(d.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(d.window, IDOK)));
+  };
+  EXPECT_EQ(dialog.RunModal(IDD_REMOVE, nullptr, program), IDOK);
+
+  EXPECT_EQ(caption, "Remove Application");
+  EXPECT_NE(headlineWindow, nullptr);
+  EXPECT_EQ(headline->window, headlineWindow);
+  const RECT& r = dialog.rectAfterInit;
+  EXPECT_GT(r.right - r.left, 313);  // dialog units are larger than pixels
+  EXPECT_EQ(r.left, (1024 - (r.right - r.left)) / 2);
+  EXPECT_EQ(r.top, (768 - (r.bottom - r.top)) / 2);
+  EXPECT_FALSE(DialogRegistry::Contains(&dialog));
+  FreeLibrary(program);
 }
 
 // The owner-drawn list box and combo box ask for their item height while the system
