@@ -3,8 +3,9 @@
 // messages reach its virtual operations through SharedDialogProc, the one procedure
 // handed to the system for every dialog. DialogControl objects that a dialog owns receive
 // the owner-draw and command messages of their controls. RunModal runs a dialog from a
-// template in a module's resources; CenterOnDesktop centres it. The removal dialog
-// derives from Dialog. Everything runs on the thread that runs the dialog.
+// template in a module's resources; CenterOnDesktop centres it. FindControl
+// (control_list.h) picks the control a message is for. The removal dialog derives from
+// Dialog. Everything runs on the thread that runs the dialog.
 
 #include <windows.h>
 
