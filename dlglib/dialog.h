@@ -37,9 +37,9 @@ class DialogControl {
 
 using DialogControls = ControlList<DialogControl>;
 
-// The base of every dialog. Its owner constructs it (malloc + placement new, or as a
-// local), calls RunModal, and destroys it after RunModal returns: `delete` runs the
-// destructors and gives the memory back with free().
+// The base of every dialog. Its owner constructs it, calls RunModal and destroys it
+// after RunModal returns. One made with malloc + placement new is destroyed either by
+// calling its destructor and then free(), or by `delete`, which does both.
 class Dialog {
  public:
   Dialog();
