@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/uninstall-info/info_check.h"
+#include "tools/uninstall-info/uninstall_info_writer.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+UninstallEntry Raw(int8_t type, const std::string& payload) {
+  UninstallEntry e;
+  e.type = type;
+  e.payload = payload;
+  return e;
+}
+
+std::string C(size_t n) { return "C:\\" + std::string(n - 3, 'a'); }  // a path of n characters
+std::string A(size_t n) { return std::string(n, 'a'); }
+
+struct Case {
+  const char* what;
+  std::vector<UninstallEntry> entries;
+  std::string tail;  // bytes after the records, for damage no writer would produce
+  Lines lines;
+  std::string programs = kTypicalProgramsFolder;
+};
+
+CheckReport Check(const Case& c) {
+  UninstallInfoWriter w;
+  for (const UninstallEntry& e : c.entries) {
+    bool raw = !e.payload.empty();  // a known type with a payload no Add would write
+    EXPECT_TRUE(raw ? w.AddRecord(e.type, e.payload.data(), e.payload.size()) : w.Add(e))
+        << c.what;
+  }
+  std::vector<uint8_t> bytes = w.bytes();
+  bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+  return CheckUninstallInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), c.programs);
+}
+
+Lines LinesOf(const CheckReport& report) {
+  Lines lines;
+  for (const CheckProblem& p : report.problems) lines.push_back(p.line);
+  return lines;
+}
+
+const char kDamageEnd[] = "; the uninstaller logs the damage and removes nothing listed from here on";
+const char kTooLong[] = " characters does not fit the uninstaller's 260-character buffer";
+
+TEST(InfoCheck, FileThatUninstallsCleanlyHasNoProblemsAndCountsEachPass) {
+  Case c = {"clean",
+            {AppNameEntry(A(185)), FileEntry("C:\\App\\app.exe"), FileEntry("\\\\srv\\share\\x"),
+             DirectoryEntry("C:/App/data/"), DirectoryEntry("C:\\App"),
+             StartMenuIconEntry("App", "App.lnk"), StartMenuIconEntry("", "Readme.lnk"),
+             StartMenuFolderEntry("app\\"), RegistryKeyEntry(kRootLocalMachine, "Software\\M\\App"),
+             RegistryKeyEntry(kRootLocalMachine, "Software\\M"),
+             RegistryKeyEntry(kRootCurrentUser, "Software\\M\\App\\Settings")},
+            "",
+            {}};
+  CheckReport report = Check(c);
+  EXPECT_EQ(LinesOf(report), Lines{});
+  EXPECT_EQ(report.records, 11u);
+  EXPECT_TRUE(report.hasName);
+  EXPECT_EQ(report.appName, A(185));
+  EXPECT_EQ(std::vector<size_t>(report.actedOn, report.actedOn + 5),
+            (std::vector<size_t>{2, 2, 2, 1, 3}));
+}
+
+TEST(InfoCheck, ProblemLines) {
+  const Case cases[] = {
+      // Damage: each limit the reader applies; nothing after the damage is looked at.
+      {"header cut", {FileEntry("C:\\a")}, std::string("\x03\0\0\0\x10", 5),
+       {std::string("byte 13: damaged record: the record's 8-byte header runs past the end of "
+                    "the file (type 3, 5 bytes left)") + kDamageEnd}},
+      {"length below 8", {FileEntry("C:\\a")},
+       std::string("\x03\0\0\0\x04\0\0\0" "\x02\0\0\0\x0D\0\0\0C:\\*\0", 21),
+       {std::string("byte 13: damaged record: the record's length is below 8 (type 3, length 4, "
+                    "21 bytes left)") + kDamageEnd}},
+      {"length that would wrap", {FileEntry("C:\\a")},
+       std::string("\x02\0\0\0\xFF\xFF\xFF\xFF" "C:\\b\0", 13),
+       {std::string("byte 13: damaged record: the record's length reaches past the end of the "
+                    "file (type 2, length 4294967295, 13 bytes left)") + kDamageEnd}},
+      {"unterminated", {FileEntry("C:\\a"), Raw(REC_FILE, "C:\\b")}, "",
+       {std::string("byte 13: damaged record: a string is not terminated inside the record "
+                    "(type 3, length 12, 12 bytes left)") + kDamageEnd}},
+      {"registry root cut", {Raw(REC_REGISTRY_KEY, std::string("\x02\0", 2))}, "",
+       {std::string("byte 0: damaged record: the registry record has no 4-byte root key "
+                    "(type 1, length 10, 10 bytes left)") + kDamageEnd}},
+
+      {"passed over",
+       {FileEntry("C:\\a"), Raw(0, ""), Raw(7, "x"), Raw(-128, ""), AppNameEntry("B")}, "",
+       {"byte 13: record of unknown type 0 is passed over",
+        "byte 21: record of unknown type 7 is passed over",
+        "byte 30: record of unknown type -128 is passed over",
+        "byte 38: name record that is not the first record is passed over"}},
+      {"long name", {AppNameEntry(A(186))}, "",
+       {"byte 0: name of 186 characters is longer than the 185 the dialog's headline holds; "
+        "the dialog shows it cut"}},
+
+      // The 260-character buffers, at their edges.
+      {"file fits", {FileEntry(C(259))}, "", {}},
+      {"file too long", {FileEntry(C(260))}, "",
+       {"byte 0: file \"" + C(260) + "\": path of 260" + kTooLong + "; not removed"}},
+      {"dir fits", {DirectoryEntry(C(257)), DirectoryEntry("D:\\" + A(254) + "\\")}, "", {}},
+      {"dir too long", {DirectoryEntry(C(258))}, "",
+       {"byte 0: dir \"" + C(258) + "\": path of 258" + kTooLong + " with \"\\*\"; not removed"}},
+      {"subkey fits", {RegistryKeyEntry(kRootUsers, A(259))}, "", {}},
+      {"subkey too long", {RegistryKeyEntry(kRootUsers, A(260))}, "",
+       {"byte 0: key HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
+
+      {"not full paths",
+       {FileEntry("app.exe"), FileEntry("\\App\\x"), DirectoryEntry("C:App"),
+        FileEntry("C:/x")},
+       "",
+       {"byte 0: file \"app.exe\": not a full path; the uninstaller resolves it against its "
+        "own current directory",
+        "byte 16: file \"\\App\\x\": not a full path; the uninstaller resolves it against its "
+        "own current directory",
+        "byte 31: dir \"C:App\": not a full path; the uninstaller resolves it against its own "
+        "current directory"}},
+      {"wildcards", {DirectoryEntry("C:\\App\\*"), DirectoryEntry("?x")}, "",
+       {"byte 0: dir \"C:\\App\\*\": holds a wildcard (\"*\" or \"?\"); not removed",
+        "byte 17: dir \"?x\": holds a wildcard (\"*\" or \"?\"); not removed"}},
+      {"registry roots",
+       {RegistryKeyEntry(7, "S"), RegistryKeyEntry(0x80000004u, ""),
+        RegistryKeyEntry(kRootClassesRoot, "")},
+       "",
+       {"byte 0: key 0x00000007 \"S\": the root is not a predefined key; not removed",
+        "byte 14: key 0x80000004 \"\": the root is not a predefined key; not removed",
+        "byte 27: key HKCR \"\": empty subkey path would address the root key itself; not "
+        "acted on"}},
+
+      // Order: each outer listing before one inside it, found once, case-insensitively.
+      {"key before subkey",
+       {RegistryKeyEntry(kRootCurrentUser, "Software\\Maker"),
+        RegistryKeyEntry(kRootLocalMachine, "Software\\Make"),
+        RegistryKeyEntry(kRootLocalMachine, "software\\maker\\App"),
+        RegistryKeyEntry(kRootLocalMachine, "Software\\Maker"),
+        RegistryKeyEntry(kRootLocalMachine, "SOFTWARE\\Maker\\App\\Deep")},
+       "",
+       {"byte 53: key HKLM \"software\\maker\\App\": listed before its subkey HKLM "
+        "\"SOFTWARE\\Maker\\App\\Deep\" (byte 111); the system does not delete a key that has "
+        "subkeys, so it is left",
+        "byte 84: key HKLM \"Software\\Maker\": listed before its subkey HKLM "
+        "\"SOFTWARE\\Maker\\App\\Deep\" (byte 111); the system does not delete a key that has "
+        "subkeys, so it is left"}},
+      {"dir before inner dir",
+       {DirectoryEntry("C:\\App"), DirectoryEntry("C:\\Apple"), DirectoryEntry("c:/app/data"),
+        DirectoryEntry("C:\\Other\\x"), DirectoryEntry("C:\\Other")},
+       "",
+       {"byte 0: dir \"C:\\App\": listed before \"c:/app/data\" (byte 32), which is inside it; "
+        "it is not empty at its turn and is left"}},
+      {"folder before inner folder",
+       {StartMenuFolderEntry("Maker"), StartMenuFolderEntry("Maker\\Tool"),
+        StartMenuFolderEntry("maker\\tool")},
+       "",
+       {"byte 0: folder \"Maker\": listed before \"Maker\\Tool\" (byte 14), which is inside it; "
+        "it is not empty at its turn and is left"}},
+      {"listed twice",
+       {FileEntry("C:\\a"), FileEntry("c:/A"), DirectoryEntry("C:\\d\\"), DirectoryEntry("C:\\D"),
+        RegistryKeyEntry(kRootCurrentUser, "S"), RegistryKeyEntry(kRootCurrentUser, "s\\"),
+        RegistryKeyEntry(kRootLocalMachine, "S")},
+       "",
+       {"byte 13: file \"c:/A\": already listed at byte 0; this second one fails and logs an "
+        "error",
+        "byte 40: dir \"C:\\D\": already listed at byte 26; this second one fails and logs an "
+        "error",
+        "byte 67: key HKCU \"s\\\": already listed at byte 53; this second one fails and logs an "
+        "error"}},
+
+      // Start-menu entries.
+      {"icon folders",
+       {StartMenuIconEntry("App", "a.lnk"), StartMenuIconEntry("", "b.lnk"),
+        StartMenuIconEntry("Tools\\", "c.lnk"), StartMenuFolderEntry("tools")},
+       "",
+       {"byte 0: icon \"App\" \"a.lnk\": its folder is never listed, so the folder is left"}},
+      {"the Programs folder itself",
+       {StartMenuFolderEntry(""), StartMenuIconEntry("", ""), StartMenuIconEntry("App", ""),
+        StartMenuFolderEntry("App")},
+       "",
+       {"byte 0: folder \"\": empty name would address the Programs folder itself; not acted on",
+        "byte 9: icon \"\" \"\": empty folder and file names would address the Programs folder "
+        "itself; not acted on",
+        "byte 19: icon \"App\" \"\": no file name, so it addresses the folder, not a shortcut"}},
+      {"Start-menu paths at the edge",
+       {StartMenuFolderEntry(A(254)), StartMenuFolderEntry(A(255)),
+        StartMenuIconEntry("F", A(252)), StartMenuIconEntry("F", A(253)),
+        StartMenuFolderEntry("F")},
+       "",
+       {"byte 263: folder \"" + A(255) +
+            "\": path does not fit 260 characters below a Programs folder of 4 characters; "
+            "skipped",
+        "byte 790: icon \"F\" \"" + A(253) +
+            "\": path does not fit 260 characters below a Programs folder of 4 characters; "
+            "skipped"},
+       "C:\\P"},
+      {"typical Programs folder",
+       {StartMenuFolderEntry(A(175)), StartMenuFolderEntry(A(176))},
+       "",
+       {"byte 184: folder \"" + A(176) +
+        "\": path does not fit 260 characters below a Programs folder of 83 characters; "
+        "skipped"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(Check(c)), c.lines) << c.what;
+}
+
+TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {
+  // The refused outer directory and key are not reported as listed before their inner
+  // ones, and the refused duplicate is not a duplicate.
+  Case c = {"refused",
+            {DirectoryEntry("C:\\App*"), DirectoryEntry("C:\\App*\\x"),
+             RegistryKeyEntry(kRootLocalMachine, ""), RegistryKeyEntry(kRootLocalMachine, "S"),
+             FileEntry(C(300)), FileEntry(C(300))},
+            "",
+            {}};
+  CheckReport report = Check(c);
+  ASSERT_EQ(report.problems.size(), 5u);
+  for (const CheckProblem& p : report.problems) {
+    EXPECT_NE(p.finding, Finding::ListedBeforeInner) << p.line;
+    EXPECT_NE(p.finding, Finding::Duplicate) << p.line;
+  }
+  EXPECT_EQ(std::vector<size_t>(report.actedOn, report.actedOn + 5),
+            (std::vector<size_t>{0, 0, 0, 0, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/uninstall-info/removal_order.h"
+#include "tools/uninstall-info/uninstall_info_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The bytes each kind of record is laid out as: type, three zero bytes, the little-endian
+// length with its header, the payload.
+TEST(InfoWriter, LaysOutEachRecordAsTheUninstallerReadsIt) {
+  struct Case {
+    UninstallEntry entry;
+    std::string bytes;
+  } cases[] = {
+      {AppNameEntry("My App"), std::string("\x06\0\0\0\x0F\0\0\0My App\0", 15)},
+      {FileEntry("C:\\a"), std::string("\x03\0\0\0\x0D\0\0\0C:\\a\0", 13)},
+      {DirectoryEntry("C:\\"), std::string("\x02\0\0\0\x0C\0\0\0C:\\\0", 12)},
+      {StartMenuFolderEntry(""), std::string("\x04\0\0\0\x09\0\0\0\0", 9)},
+      {StartMenuIconEntry("F", "a.lnk"), std::string("\x05\0\0\0\x10\0\0\0F\0a.lnk\0", 16)},
+      {RegistryKeyEntry(kRootLocalMachine, "S\\A"),
+       std::string("\x01\0\0\0\x10\0\0\0\x02\0\0\x80S\\A\0", 16)},
+  };
+  UninstallInfoWriter all;
+  std::string expected;
+  for (const Case& c : cases) {
+    UninstallInfoWriter one;
+    ASSERT_TRUE(one.Add(c.entry));
+    EXPECT_EQ(one.bytes(), B(c.bytes)) << "type " << int(c.entry.type);
+    ASSERT_TRUE(all.Add(c.entry));
+    expected += c.bytes;
+  }
+  EXPECT_EQ(all.bytes(), B(expected));
+  EXPECT_EQ(all.recordCount(), 6u);
+}
+
+TEST(InfoWriter, RawRecordsKeepTheirTypeAndPayload) {
+  UninstallInfoWriter w;
+  ASSERT_TRUE(w.AddRecord(-128, "xy", 2));  // 0x80: a type the uninstaller passes over
+  ASSERT_TRUE(w.AddRecord(REC_FILE, nullptr, 0));
+  UninstallEntry other;
+  other.type = 9;
+  other.payload = std::string("p\0q", 3);
+  ASSERT_TRUE(w.Add(other));
+  EXPECT_EQ(w.bytes(), B(std::string("\x80\0\0\0\x0A\0\0\0xy"
+                                     "\x03\0\0\0\x08\0\0\0"
+                                     "\x09\0\0\0\x0B\0\0\0p\0q", 29)));
+}
+
+TEST(InfoWriter, RefusesStringsThatHoldANul) {
+  const std::string nul("a\0b", 3);
+  UninstallInfoWriter w;
+  EXPECT_FALSE(w.AddAppName(nul));
+  EXPECT_FALSE(w.AddFile(nul));
+  EXPECT_FALSE(w.AddDirectory(nul));
+  EXPECT_FALSE(w.AddStartMenuFolder(nul));
+  EXPECT_FALSE(w.AddStartMenuIcon(nul, "a.lnk"));
+  EXPECT_FALSE(w.AddStartMenuIcon("F", nul));
+  EXPECT_FALSE(w.AddRegistryKey(kRootCurrentUser, nul));
+  EXPECT_TRUE(w.bytes().empty());
+  EXPECT_EQ(w.recordCount(), 0u);
+}
+
+TEST(InfoWriter, SavesTheBytesAndLeavesNothingWhenItCannot) {
+  UninstallInfoWriter w;
+  ASSERT_TRUE(w.AddFile("C:\\a"));
+  std::string dir = testing::TempDir();
+  std::string path = dir + "/info_writer_save.bin";
+  ASSERT_TRUE(w.Save(path.c_str()));
+  FILE* f = fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  Bytes read(64);
+  read.resize(fread(read.data(), 1, read.size(), f));
+  fclose(f);
+  remove(path.c_str());
+  EXPECT_EQ(read, w.bytes());
+
+  std::string nowhere = dir + "/no-such-folder/x.bin";
+  EXPECT_FALSE(w.Save(nowhere.c_str()));
+}
+
+TEST(InfoSortOrder, ComparesPathsAsWindowsDoes) {
+  struct Case {
+    const char* inner;
+    const char* outer;
+    bool fileSystem;
+    bool inside;
+  } cases[] = {
+      {"C:\\App\\data", "C:\\App", true, true},
+      {"c:\\APP\\Data\\", "C:\\app\\", true, true},   // case and trailing separators
+      {"C:/App/data", "C:\\App", true, true},        // "/" is a separator in paths
+      {"C:\\Apple", "C:\\App", true, false},         // a prefix that is not a part
+      {"C:\\App", "C:\\App", true, false},           // the same path is not inside
+      {"C:\\App", "C:\\App\\data", true, false},
+      {"C:\\App", "C:\\", true, true},
+      {"Software\\Maker\\App", "software\\MAKER", false, true},
+      {"Software/Maker", "Software", false, false},  // but not in registry paths
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsInside(ComparablePath(c.inner, c.fileSystem), ComparablePath(c.outer, c.fileSystem)),
+              c.inside)
+        << c.inner << " in " << c.outer;
+  }
+}
+
+std::vector<std::string> Order(std::vector<UninstallEntry> entries) {
+  SortForRemoval(&entries);
+  std::vector<std::string> order;
+  for (const UninstallEntry& e : entries) {
+    std::string s = std::to_string(e.type) + " " + e.text;
+    if (e.type == REC_STARTMENU_ICON) s += "|" + e.file;
+    order.push_back(s);
+  }
+  return order;
+}
+
+TEST(InfoSortOrder, SortPutsTheNameFirstAndEachPassInnerBeforeOuter) {
+  UninstallEntry unknown;
+  unknown.type = 9;
+  std::vector<UninstallEntry> entries = {
+      RegistryKeyEntry(kRootLocalMachine, "Software\\Maker"),
+      unknown,
+      DirectoryEntry("C:\\App"),
+      FileEntry("C:\\App\\b.txt"),
+      StartMenuFolderEntry("Maker"),
+      RegistryKeyEntry(kRootLocalMachine, "Software\\Maker\\App\\Settings"),
+      DirectoryEntry("C:/App/data/cache/"),
+      StartMenuIconEntry("Maker\\App", "App.lnk"),
+      DirectoryEntry("C:\\Other"),  // same depth as C:\App: keeps its place after it
+      FileEntry("C:\\App\\a.txt"),
+      AppNameEntry("App"),
+      StartMenuFolderEntry("Maker\\App"),
+      DirectoryEntry("C:\\App\\data"),
+      RegistryKeyEntry(kRootCurrentUser, "Software\\Maker\\App"),
+  };
+  EXPECT_EQ(Order(entries), (std::vector<std::string>{
+                                "6 App",
+                                "3 C:\\App\\b.txt",
+                                "3 C:\\App\\a.txt",
+                                "2 C:/App/data/cache/",
+                                "2 C:\\App\\data",
+                                "2 C:\\App",
+                                "2 C:\\Other",
+                                "5 Maker\\App|App.lnk",
+                                "4 Maker\\App",
+                                "4 Maker",
+                                "1 Software\\Maker\\App\\Settings",
+                                "1 Software\\Maker\\App",
+                                "1 Software\\Maker",
+                                "9 ",
+                            }));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/uninstall-info/manifest.h"
+
+namespace {
+
+// An entry as one comparable string: type, root, text and icon file.
+std::string Describe(const UninstallEntry& e) {
+  std::string s = std::to_string(e.type) + " ";
+  if (e.type == REC_REGISTRY_KEY) {
+    char root[16];
+    snprintf(root, sizeof root, "%08X ", static_cast<unsigned>(e.root));
+    s += root;
+  }
+  s += "[" + e.text + "]";
+  if (e.type == REC_STARTMENU_ICON) s += "[" + e.file + "]";
+  return s;
+}
+
+struct Parsed {
+  bool ok;
+  std::vector<std::string> entries;
+  std::vector<std::string> errors;  // "line: message"
+};
+
+Parsed Parse(const std::string& text) {
+  std::vector<UninstallEntry> entries;
+  std::vector<ManifestError> errors;
+  Parsed p;
+  p.ok = ParseManifest(text.data(), text.size(), &entries, &errors);
+  for (const UninstallEntry& e : entries) p.entries.push_back(Describe(e));
+  for (const ManifestError& e : errors) p.errors.push_back(std::to_string(e.line) + ": " + e.message);
+  return p;
+}
+
+TEST(Manifest, ReadsEveryEntryInOrderWithBlanksCommentsAndLineEndsAsEditorsWriteThem) {
+  Parsed p = Parse(
+      "\xEF\xBB\xBF# made by hand\r\n"
+      "name   My  App \r\n"
+      "\r\n"
+      "  file\tC:\\Program Files\\My App\\app.exe\n"
+      "dir C:\\Program Files\\My App\t\n"
+      "icon My App\\My App.lnk\n"
+      "\t# a comment after blanks\n"
+      "folder My App\n"
+      "key HKLM Software\\Maker\\My App\n"
+      "key hkey_current_user  Software\\Maker # not a comment");  // no final newline
+  EXPECT_TRUE(p.ok);
+  EXPECT_TRUE(p.errors.empty());
+  EXPECT_EQ(p.entries, (std::vector<std::string>{
+                           "6 [My  App]",
+                           "3 [C:\\Program Files\\My App\\app.exe]",
+                           "2 [C:\\Program Files\\My App]",
+                           "5 [My App][My App.lnk]",
+                           "4 [My App]",
+                           "1 80000002 [Software\\Maker\\My App]",
+                           "1 80000001 [Software\\Maker # not a comment]",
+                       }));
+}
+
+TEST(Manifest, IconFileNameIsWhatFollowsTheLastBackslash) {
+  struct Case {
+    const char* line;
+    const char* entry;
+  } cases[] = {
+      {"icon My App\\App.lnk", "5 [My App][App.lnk]"},
+      {"icon App.lnk", "5 [][App.lnk]"},  // directly in the Programs folder
+      {"icon Maker\\My App\\App.lnk", "5 [Maker\\My App][App.lnk]"},
+      {"icon My App\\\\App.lnk", "5 [My App\\][App.lnk]"},
+      {"icon \\App.lnk", "5 [][App.lnk]"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.line);
+    EXPECT_EQ(p.entries, std::vector<std::string>{c.entry}) << c.line;
+  }
+}
+
+TEST(Manifest, RegistryRootsByShortOrLongNameOrHexValue) {
+  struct Case {
+    const char* name;
+    bool ok;
+    uint32_t root;
+  } cases[] = {
+      {"HKCR", true, kRootClassesRoot},
+      {"hkcu", true, kRootCurrentUser},
+      {"HKEY_LOCAL_MACHINE", true, kRootLocalMachine},
+      {"HKU", true, kRootUsers},
+      {"HKEY_current_CONFIG", true, kRootCurrentConfig},
+      {"0x80000004", true, 0x80000004u},
+      {"0X7", true, 7u},
+      {"0xffffffff", true, 0xFFFFFFFFu},
+      {"0x", false, 0},
+      {"0x100000000", false, 0},  // more than 32 bits
+      {"0x8000000g", false, 0},
+      {"80000002", false, 0},
+      {"HKLM\\Software", false, 0},
+      {"HKPD", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t root = 0;
+    EXPECT_EQ(ParseRootName(c.name, &root), c.ok) << c.name;
+    if (c.ok) EXPECT_EQ(root, c.root) << c.name;
+  }
+}
+
+TEST(Manifest, ReportsEveryLineInErrorAndKeepsTheOthers) {
+  Parsed p = Parse(
+      "name A\n"
+      "fil C:\\typo\n"
+      "file\n"
+      "dir   \n"
+      "folder\n"
+      "icon My App\\\n"
+      "key HKXX Software\n"
+      "key HKLM\n"
+      "key\n"
+      "name B\n" +
+      std::string("file C:\\a\0b\n", 12) +
+      "File C:\\upper\n"
+      "file C:\\good\n");
+  EXPECT_FALSE(p.ok);
+  EXPECT_EQ(p.errors, (std::vector<std::string>{
+                          "2: unknown entry \"fil\" (name, file, dir, icon, folder or key)",
+                          "3: \"file\" needs a full path",
+                          "4: \"dir\" needs a full path",
+                          "5: \"folder\" needs a folder name below the Programs folder",
+                          "6: \"icon\" needs a shortcut's file name, as in My App\\App.lnk",
+                          "7: unknown registry root \"HKXX\" (HKCR, HKCU, HKLM, HKU, HKCC or 0x "
+                          "and hex digits)",
+                          "8: \"key\" needs a subkey path after the root",
+                          "9: \"key\" needs a root and a subkey, as in HKLM Software\\App",
+                          "10: a second \"name\"; the file holds one display name",
+                          "11: holds a NUL byte, which would end the string early",
+                          "12: unknown entry \"File\" (name, file, dir, icon, folder or key)",
+                      }));
+  EXPECT_EQ(p.entries, (std::vector<std::string>{"6 [A]", "3 [C:\\good]"}));
+}
+
+TEST(Manifest, QuotesWhatItCannotReadOnOneShortLine) {
+  Parsed p = Parse(std::string(100, 'x') + "\x01 C:\\a\nkey \"\x1b[31m Software");
+  EXPECT_EQ(p.errors,
+            (std::vector<std::string>{
+                "1: unknown entry \"" + std::string(40, 'x') +
+                    "\"... (name, file, dir, icon, folder or key)",
+                "2: unknown registry root \"\\x22\\x1B[31m\" (HKCR, HKCU, HKLM, HKU, HKCC or 0x "
+                "and hex digits)",
+            }));
+}
+
+TEST(Manifest, EmptyTextHoldsNoEntries) {
+  Parsed p = Parse("");
+  EXPECT_TRUE(p.ok);
+  EXPECT_TRUE(p.entries.empty());
+  p = Parse("\n# only a comment\n\n");
+  EXPECT_TRUE(p.ok);
+  EXPECT_TRUE(p.entries.empty());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Runs the built uninstall-info end to end on the documented example: build it as given
+# and sorted, dump and check both, and compare every output and exit code.
+#   uninstall_info_cli.sh UNINSTALL_INFO WORK_DIR
+set -u
+tool=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+manifest=$here/../../docs/examples/editor.manifest
+expected=$here/uninstall-info-expected
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+cp "$manifest" editor.manifest || exit 1
+failed=0
+
+# run NAME CODE ARGS...: runs the tool, expects exit CODE and the output in NAME.txt.
+run() {
+  name=$1 code=$2
+  shift 2
+  "$tool" "$@" >"$name.out" 2>&1
+  got=$?
+  if [ "$got" -ne "$code" ]; then
+    echo "FAIL $name: exit $got, expected $code"
+    failed=1
+  fi
+  if ! diff -u "$expected/$name.txt" "$name.out"; then
+    echo "FAIL $name: output differs"
+    failed=1
+  fi
+}
+
+run build 0 build editor.manifest -o editor.uninst
+run check 1 check editor.uninst
+run build-sorted 0 build editor.manifest -o editor-sorted.uninst --sort
+run check-sorted 0 check editor-sorted.uninst
+run dump-sorted 0 dump editor-sorted.uninst
+
+# A cut copy ends in a damaged record, which both dump and check report.
+head -c 100 editor-sorted.uninst >cut.uninst
+run dump-cut 1 dump cut.uninst
+run check-cut 1 check cut.uninst
+
+[ "$failed" -eq 0 ] && echo "uninstall-info end to end: all outputs as expected"
+exit "$failed"

@@ -1,0 +1,54 @@
+#include "tools/uninstall-info/display_text.h"
+
+#include <cstdio>
+
+#include "removal/record_limits.h"
+
+std::string Quoted(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || c == '"') {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string QuotedShort(const std::string& s, size_t maxChars) {
+  if (s.size() <= maxChars) return Quoted(s);
+  return Quoted(s.substr(0, maxChars)) + "...";
+}
+
+std::string TypeName(int8_t type) {
+  switch (type) {
+    case REC_REGISTRY_KEY: return "key";
+    case REC_DIRECTORY: return "dir";
+    case REC_FILE: return "file";
+    case REC_STARTMENU_FOLDER: return "folder";
+    case REC_STARTMENU_ICON: return "icon";
+    case REC_APP_NAME: return "name";
+  }
+  return "type " + std::to_string(type);
+}
+
+std::string RootText(uint32_t root) {
+  if (const char* name = RootShortName(root)) return name;
+  char hex[16];
+  snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(root));
+  return hex;
+}
+
+std::string RecordFields(const UninstallRecord& record) {
+  if (!record.text) return std::string();
+  std::string fields;
+  if (record.type == REC_REGISTRY_KEY) fields = RootText(record.root) + " ";
+  fields += Quoted(record.text);
+  if (record.file) fields += " " + Quoted(record.file);
+  return fields;
+}

@@ -1,0 +1,289 @@
+#include "tools/uninstall-info/info_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "removal/record_limits.h"
+#include "removal/uninstall_info.h"
+#include "tools/uninstall-info/display_text.h"
+#include "tools/uninstall-info/info_dump.h"
+#include "tools/uninstall-info/removal_order.h"
+
+const char kTypicalProgramsFolder[] =
+    "C:\\Users\\abcdefghijklmnopqrst\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+
+namespace {
+
+// The dialog's headline around the name, as the removal run composes it into its
+// 260-character text buffer.
+constexpr size_t kHeadlineNameLimit =
+    kPathBuffer - 1 - sizeof("Uninstall is now removing the following components of ") + 1 -
+    sizeof(" from your computer:") + 1;
+static_assert(kHeadlineNameLimit == 185, "the headline holds a name of 185 characters");
+
+// The five passes, by the index of CheckReport::actedOn.
+int PassIndex(int8_t type) {
+  switch (type) {
+    case REC_FILE: return 0;
+    case REC_DIRECTORY: return 1;
+    case REC_STARTMENU_ICON: return 2;
+    case REC_STARTMENU_FOLDER: return 3;
+    case REC_REGISTRY_KEY: return 4;
+  }
+  return -1;
+}
+
+bool IsSlash(char c) { return c == '\\' || c == '/'; }
+
+// A drive letter with its root ("C:\") or a UNC or device path ("\\server\share").
+bool IsFullPath(const char* p) {
+  bool letter = (p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z');
+  if (letter && p[1] == ':' && IsSlash(p[2])) return true;
+  return IsSlash(p[0]) && IsSlash(p[1]);
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// One listing that the order rules look at.
+struct Listed {
+  uint32_t offset;
+  std::string shown;       // the record's fields, as the problem lines quote them
+  std::string comparable;  // ComparablePath, with the root in front for registry keys
+};
+
+class Checker {
+ public:
+  Checker(const UninstallInfo& info, const std::string& programs)
+      : info_(info), programs_(programs) {}
+
+  CheckReport Run() {
+    if (info_.appName) {
+      report_.hasName = true;
+      report_.appName = info_.appName;
+    }
+    uint32_t cursor = 0;
+    UninstallRecord record;
+    while (NextRecord(info_, &cursor, &record)) {
+      ++report_.records;
+      Look(record);
+    }
+    CheckOrder(files_, "file");
+    CheckOrder(directories_, "dir");
+    CheckOrder(folders_, "folder");
+    CheckOrder(keys_, "key");
+    CheckIconFolders();
+    if (info_.damage != Damage::None) {
+      uint32_t at = info_.damageOffset;
+      Add(at, Finding::Damaged,
+          std::string("damaged record: ") + DamageDescription(info_.damage) + " " +
+              DamageDetail(info_.bytes, info_.size, at) +
+              "; the uninstaller logs the damage and removes nothing listed from here on");
+    }
+    std::stable_sort(report_.problems.begin(), report_.problems.end(),
+                     [](const CheckProblem& a, const CheckProblem& b) {
+                       return a.offset < b.offset;
+                     });
+    return report_;
+  }
+
+ private:
+  void Add(uint32_t offset, Finding finding, const std::string& what) {
+    report_.problems.push_back({offset, finding, "byte " + std::to_string(offset) + ": " + what});
+  }
+
+  // Looks at one record as its pass will; records the pass acts on are counted and kept
+  // for the order rules.
+  void Look(const UninstallRecord& r) {
+    std::string head = TypeName(r.type) + " " + RecordFields(r) + ": ";
+    int pass = PassIndex(r.type);
+    if (pass < 0) {
+      if (r.type != REC_APP_NAME) {
+        Add(r.offset, Finding::UnknownType,
+            "record of unknown type " + std::to_string(r.type) + " is passed over");
+      } else if (r.offset != 0) {
+        Add(r.offset, Finding::MisplacedName,
+            "name record that is not the first record is passed over");
+      } else if (strlen(r.text) > kHeadlineNameLimit) {
+        Add(r.offset, Finding::LongName,
+            "name of " + std::to_string(strlen(r.text)) + " characters is longer than the " +
+                std::to_string(kHeadlineNameLimit) +
+                " the dialog's headline holds; the dialog shows it cut");
+      }
+      return;
+    }
+    if (!Accepted(r, head)) return;
+    ++report_.actedOn[pass];
+    Listed listed = {r.offset, RecordFields(r), ComparablePath(r.text, true)};
+    switch (r.type) {
+      case REC_FILE: files_.push_back(listed); break;
+      case REC_DIRECTORY: directories_.push_back(listed); break;
+      case REC_STARTMENU_FOLDER: folders_.push_back(listed); break;
+      case REC_STARTMENU_ICON: icons_.push_back({r.offset, head, listed.comparable}); break;
+      case REC_REGISTRY_KEY:
+        listed.comparable = RootText(r.root) + ":" + ComparablePath(r.text, false);
+        keys_.push_back(listed);
+        break;
+    }
+  }
+
+  // False, with the reason added, for a record its pass does not act on. Also adds the
+  // problems of records that are acted on but not as their author meant.
+  bool Accepted(const UninstallRecord& r, const std::string& head) {
+    const size_t length = strlen(r.text);
+    const std::string tooLong = "path of " + std::to_string(length) +
+                                " characters does not fit the uninstaller's 260-character buffer";
+    char built[kPathBuffer];
+    switch (r.type) {
+      case REC_FILE:
+      case REC_DIRECTORY: {
+        bool file = r.type == REC_FILE;
+        if (file ? !FileFits(r.text) : !DirectoryFits(r.text)) {
+          Add(r.offset, Finding::DoesNotFit,
+              head + tooLong + (file ? "" : " with \"\\*\"") + "; not removed");
+          return false;
+        }
+        if (!file && HasWildcard(r.text)) {
+          Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");
+          return false;
+        }
+        if (!IsFullPath(r.text)) {
+          Add(r.offset, Finding::NotFullPath,
+              head + "not a full path; the uninstaller resolves it against its own current "
+                     "directory");
+        }
+        return true;
+      }
+      case REC_STARTMENU_FOLDER:
+      case REC_STARTMENU_ICON: {
+        bool icon = r.type == REC_STARTMENU_ICON;
+        if (icon ? r.text[0] == '\0' && r.file[0] == '\0' : r.text[0] == '\0') {
+          Add(r.offset, Finding::AddressesPrograms,
+              head + (icon ? "empty folder and file names" : "empty name") +
+                  " would address the Programs folder itself; not acted on");
+          return false;
+        }
+        if (!BuildStartMenuPath(programs_.c_str(), r.text, icon ? r.file : nullptr, built)) {
+          Add(r.offset, Finding::DoesNotFit,
+              head + "path does not fit 260 characters below a Programs folder of " +
+                  std::to_string(programs_.size()) + " characters; skipped");
+          return false;
+        }
+        if (icon && r.file[0] == '\0') {
+          Add(r.offset, Finding::IconWithoutFile,
+              head + "no file name, so it addresses the folder, not a shortcut");
+        }
+        return true;
+      }
+      case REC_REGISTRY_KEY:
+        if (!IsPredefinedRoot(r.root)) {
+          Add(r.offset, Finding::BadRoot, head + "the root is not a predefined key; not removed");
+          return false;
+        }
+        if (r.text[0] == '\0') {
+          Add(r.offset, Finding::EmptySubkey,
+              head + "empty subkey path would address the root key itself; not acted on");
+          return false;
+        }
+        if (!SubkeyFits(r.text)) {
+          Add(r.offset, Finding::DoesNotFit,
+              head + "subkey " + tooLong.substr(5) + "; not removed");
+          return false;
+        }
+        return true;
+    }
+    return false;
+  }
+
+  // Duplicates, and listings that come before something inside them. Each listing's outer
+  // paths are found among the earlier listings by its prefixes that end before a "\".
+  void CheckOrder(const std::vector<Listed>& listed, const char* type) {
+    std::unordered_map<std::string, std::vector<size_t>> earlier;  // comparable -> indexes
+    std::set<size_t> reported;
+    bool hierarchy = strcmp(type, "file") != 0;
+    bool failsLoudly = strcmp(type, "folder") != 0;  // Start-menu actions log nothing
+    for (size_t i = 0; i < listed.size(); ++i) {
+      const Listed& d = listed[i];
+      auto same = earlier.find(d.comparable);
+      if (same != earlier.end() && failsLoudly) {
+        Add(d.offset, Finding::Duplicate,
+            std::string(type) + " " + d.shown + ": already listed at byte " +
+                std::to_string(listed[same->second[0]].offset) +
+                "; this second one fails and logs an error");
+      }
+      if (hierarchy) {
+        for (size_t p = 0; p < d.comparable.size(); ++p) {
+          if (d.comparable[p] != '\\') continue;
+          auto outer = earlier.find(d.comparable.substr(0, p));
+          if (outer == earlier.end()) continue;
+          for (size_t o : outer->second) {
+            if (reported.insert(o).second) ReportBeforeInner(listed[o], d, type);
+          }
+        }
+      }
+      earlier[d.comparable].push_back(i);
+    }
+  }
+
+  void ReportBeforeInner(const Listed& outer, const Listed& inner, const char* type) {
+    if (strcmp(type, "key") == 0) {
+      Add(outer.offset, Finding::ListedBeforeInner,
+          "key " + outer.shown + ": listed before its subkey " + inner.shown + " (byte " +
+              std::to_string(inner.offset) +
+              "); the system does not delete a key that has subkeys, so it is left");
+    } else {
+      Add(outer.offset, Finding::ListedBeforeInner,
+          std::string(type) + " " + outer.shown + ": listed before " + inner.shown +
+              " (byte " + std::to_string(inner.offset) +
+              "), which is inside it; it is not empty at its turn and is left");
+    }
+  }
+
+  void CheckIconFolders() {
+    std::set<std::string> folders;
+    for (const Listed& f : folders_) folders.insert(f.comparable);
+    for (const Listed& icon : icons_) {
+      if (icon.comparable.empty() || folders.count(icon.comparable)) continue;
+      Add(icon.offset, Finding::IconFolderNotListed,
+          icon.shown + "its folder is never listed, so the folder is left");
+    }
+  }
+
+  const UninstallInfo& info_;
+  const std::string& programs_;
+  CheckReport report_;
+  std::vector<Listed> files_, directories_, folders_, keys_;
+  std::vector<Listed> icons_;  // shown: the line's head; comparable: the folder
+};
+
+}  // namespace
+
+CheckReport CheckUninstallInfo(const uint8_t* bytes, uint32_t size,
+                               const std::string& programsFolder) {
+  UninstallInfo info = ReadUninstallInfo(bytes, size);
+  return Checker(info, programsFolder).Run();
+}
+
+std::string FormatCheckReport(const CheckReport& report, uint32_t size,
+                              const std::string& fileName) {
+  std::string out = fileName + ": " + Plural(report.records, "record", "records") + " in " +
+                    Plural(size, "byte", "bytes") + ", ";
+  out += report.hasName ? "name " + Quoted(report.appName)
+                        : std::string("no name (the dialog shows its generic texts)");
+  const size_t* n = report.actedOn;
+  out += "\nits five passes act on " + Plural(n[0], "file", "files") + ", " +
+         Plural(n[1], "directory", "directories") + ", " +
+         Plural(n[2], "Start-menu icon", "Start-menu icons") + ", " +
+         Plural(n[3], "Start-menu folder", "Start-menu folders") + ", " +
+         Plural(n[4], "registry key", "registry keys") + "\n";
+  for (const CheckProblem& p : report.problems) out += p.line + "\n";
+  if (report.problems.empty()) {
+    out += fileName + ": no problems; the file uninstalls cleanly\n";
+  } else {
+    out += fileName + ": " + Plural(report.problems.size(), "problem", "problems") + "\n";
+  }
+  return out;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The tool's check: what the uninstaller will do with an uninstall information file and
+// what it will leave, by the rules its removal run applies (the program's own reader and
+// record limits). Start-menu paths depend on the user's Programs folder, which the check
+// takes as a parameter.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A long Programs folder as a typical machine has it: the 20-character user name is the
+// longest Windows allows.
+extern const char kTypicalProgramsFolder[];
+
+enum class Finding {
+  Damaged,              // the record and all after it are not acted on
+  UnknownType,          // passed over
+  MisplacedName,        // a name record that is not the first record: passed over
+  LongName,             // cut to fit the dialog's headline
+  DoesNotFit,           // a path that does not fit its 260-character buffer: not acted on
+  NotFullPath,          // a file or directory path the uninstaller would resolve relatively
+  Wildcard,             // a directory path with "*" or "?": not removed
+  BadRoot,              // a registry root that is not predefined: not acted on
+  EmptySubkey,          // a registry record that would address its root: not acted on
+  AddressesPrograms,    // a Start-menu entry that would address the Programs folder itself
+  IconWithoutFile,      // an icon record whose file name is empty
+  Duplicate,            // listed again: the second removal fails and logs its error
+  ListedBeforeInner,    // a directory, folder or key listed before something inside it
+  IconFolderNotListed,  // an icon whose folder has no folder record
+};
+
+struct CheckProblem {
+  uint32_t offset;   // of the record concerned
+  Finding finding;
+  std::string line;  // "byte N: ...", one line without its newline
+};
+
+struct CheckReport {
+  size_t records = 0;   // read before the damage, if any
+  bool hasName = false;
+  std::string appName;
+  // The records the passes act on: files, directories, icons, folders, registry keys.
+  size_t actedOn[5] = {};
+  std::vector<CheckProblem> problems;  // in the order of the file
+};
+
+CheckReport CheckUninstallInfo(const uint8_t* bytes, uint32_t size,
+                               const std::string& programsFolder);
+
+// The check's output for a file shown as fileName, one line each, newlines included.
+std::string FormatCheckReport(const CheckReport& report, uint32_t size,
+                              const std::string& fileName);

@@ -1,0 +1,32 @@
+#pragma once
+// The uninstall-info tool's manifest: plain text, one entry a line, in the order the
+// records are to be written:
+//   name My App                      the display name
+//   file C:\App\app.exe              a file, by full path
+//   dir C:\App                       a directory, by full path
+//   icon My App\App.lnk              a Start-menu shortcut: folder below Programs, file
+//   folder My App                    a Start-menu folder below Programs
+//   key HKLM Software\Maker\App      a registry key: root, then subkey path
+// Blank lines and lines starting with "#" are skipped; spaces around an entry are not
+// part of it. Bytes are copied as they stand, so the text must be in the ANSI code page
+// of the machines the file is for. Used by the tool's build verb and its fuzz target.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tools/uninstall-info/uninstall_info_writer.h"
+
+struct ManifestError {
+  size_t line;          // 1-based
+  std::string message;  // without the file name or line number
+};
+
+// Parses the whole text; every line in error is reported, and entries holds the lines
+// that parsed. True when there were no errors.
+bool ParseManifest(const char* text, size_t size, std::vector<UninstallEntry>* entries,
+                   std::vector<ManifestError>* errors);
+
+// "HKLM", "HKEY_LOCAL_MACHINE" (either case) and the other predefined roots, or a value
+// as 0x and up to 8 hex digits (for files meant to be refused); false otherwise.
+bool ParseRootName(const std::string& name, uint32_t* root);

@@ -1,0 +1,61 @@
+#pragma once
+// Writing uninstall information files, for installers written in C++ and for the
+// uninstall-info tool: an UninstallEntry per item the installer created, and
+// UninstallInfoWriter, which lays the entries out as the uninstaller reads them. No
+// Windows calls and nothing thrown by this code; it builds for Windows and other hosts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "removal/record_limits.h"   // the root key values kRootCurrentUser, ...
+#include "removal/uninstall_info.h"  // the record types REC_FILE, ...
+
+// One item of the file. text is the path, folder name, subkey path or display name;
+// file is the icon's file name (REC_STARTMENU_ICON only); root the registry root
+// (REC_REGISTRY_KEY only). A type outside 1 to 6 is written with payload as it stands.
+struct UninstallEntry {
+  int8_t type = 0;
+  uint32_t root = 0;
+  std::string text;
+  std::string file;
+  std::string payload;  // other types only: the record's payload bytes
+};
+
+UninstallEntry FileEntry(const std::string& path);
+UninstallEntry DirectoryEntry(const std::string& path);
+UninstallEntry StartMenuFolderEntry(const std::string& folder);
+UninstallEntry StartMenuIconEntry(const std::string& folder, const std::string& file);
+UninstallEntry RegistryKeyEntry(uint32_t root, const std::string& subkey);
+UninstallEntry AppNameEntry(const std::string& name);
+
+class UninstallInfoWriter {
+ public:
+  // Each Add appends one record in the order called. The uninstaller reads strings up to
+  // their first NUL, so a string that holds one is refused: false, nothing appended. So is
+  // a record or a file that would pass the 32-bit lengths of the format.
+  bool AddAppName(const std::string& name);  // counts only as the first record
+  bool AddFile(const std::string& path);
+  bool AddDirectory(const std::string& path);
+  bool AddStartMenuFolder(const std::string& folder);
+  bool AddStartMenuIcon(const std::string& folder, const std::string& file);
+  bool AddRegistryKey(uint32_t root, const std::string& subkey);
+  bool Add(const UninstallEntry& entry);
+  // Any record, as raw as wanted: a type the uninstaller passes over, or a payload no
+  // Add above would write (an unterminated string, a short registry root).
+  bool AddRecord(int8_t type, const void* payload, size_t size);
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  size_t recordCount() const { return records_; }
+
+  // Writes the bytes to path, replacing the file; false if it could not be written whole,
+  // in which case no partial file is left and errno tells why.
+  bool Save(const char* path) const;
+
+ private:
+  bool Append(int8_t type, const std::string& payload);
+
+  std::vector<uint8_t> bytes_;
+  size_t records_ = 0;
+};
