@@ -114,15 +114,18 @@ TEST(InfoCheck, ProblemLines) {
        {FileEntry("app.exe"), FileEntry("\\App\\x"), DirectoryEntry("C:App"),
         FileEntry("C:/x")},
        "",
-       {"byte 0: file \"app.exe\": not a full path; the uninstaller resolves it against its "
-        "own current directory",
-        "byte 16: file \"\\App\\x\": not a full path; the uninstaller resolves it against its "
-        "own current directory",
-        "byte 31: dir \"C:App\": not a full path; the uninstaller resolves it against its own "
-        "current directory"}},
-      {"wildcards", {DirectoryEntry("C:\\App\\*"), DirectoryEntry("?x")}, "",
+       {"byte 0: file \"app.exe\": not a full path; the uninstaller resolves it against the "
+        "temporary directory it runs in",
+        "byte 16: file \"\\App\\x\": not a full path; the uninstaller resolves it against the "
+        "temporary directory it runs in",
+        "byte 31: dir \"C:App\": not a full path; the uninstaller resolves it against the "
+        "temporary directory it runs in"}},
+      {"wildcards", {DirectoryEntry("C:\\App\\*"), DirectoryEntry("?x"), FileEntry("C:\\*.txt")},
+       "",
        {"byte 0: dir \"C:\\App\\*\": holds a wildcard (\"*\" or \"?\"); not removed",
-        "byte 17: dir \"?x\": holds a wildcard (\"*\" or \"?\"); not removed"}},
+        "byte 17: dir \"?x\": holds a wildcard (\"*\" or \"?\"); not removed",
+        "byte 28: file \"C:\\*.txt\": holds a wildcard (\"*\" or \"?\"), which no file name can; "
+        "the delete fails and logs an error"}},
       {"registry roots",
        {RegistryKeyEntry(7, "S"), RegistryKeyEntry(0x80000004u, ""),
         RegistryKeyEntry(kRootClassesRoot, "")},

@@ -3,7 +3,7 @@
 # and sorted, dump and check both, and compare every output and exit code.
 #   uninstall_info_cli.sh UNINSTALL_INFO WORK_DIR
 set -u
-tool=$1
+tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 manifest=$here/../../docs/examples/editor.manifest

@@ -146,14 +146,20 @@ class Checker {
               head + tooLong + (file ? "" : " with \"\\*\"") + "; not removed");
           return false;
         }
-        if (!file && HasWildcard(r.text)) {
-          Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");
-          return false;
+        if (HasWildcard(r.text)) {
+          if (!file) {
+            Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");
+            return false;
+          }
+          // The file action does not look for wildcards, but no file name can hold one.
+          Add(r.offset, Finding::Wildcard,
+              head + "holds a wildcard (\"*\" or \"?\"), which no file name can; the delete "
+                     "fails and logs an error");
         }
         if (!IsFullPath(r.text)) {
           Add(r.offset, Finding::NotFullPath,
-              head + "not a full path; the uninstaller resolves it against its own current "
-                     "directory");
+              head + "not a full path; the uninstaller resolves it against the temporary "
+                     "directory it runs in");
         }
         return true;
       }
@@ -201,30 +207,32 @@ class Checker {
   // Duplicates, and listings that come before something inside them. Each listing's outer
   // paths are found among the earlier listings by its prefixes that end before a "\".
   void CheckOrder(const std::vector<Listed>& listed, const char* type) {
-    std::unordered_map<std::string, std::vector<size_t>> earlier;  // comparable -> indexes
-    std::set<size_t> reported;
+    std::unordered_map<std::string, size_t> first;  // comparable -> its first listing
+    // comparable -> its listings that nothing inside has followed yet; each is reported
+    // once, with the first listing inside it, and then leaves this map.
+    std::unordered_map<std::string, std::vector<size_t>> waiting;
     bool hierarchy = strcmp(type, "file") != 0;
     bool failsLoudly = strcmp(type, "folder") != 0;  // Start-menu actions log nothing
     for (size_t i = 0; i < listed.size(); ++i) {
       const Listed& d = listed[i];
-      auto same = earlier.find(d.comparable);
-      if (same != earlier.end() && failsLoudly) {
+      auto same = first.find(d.comparable);
+      if (same == first.end()) {
+        first.emplace(d.comparable, i);
+      } else if (failsLoudly) {
         Add(d.offset, Finding::Duplicate,
             std::string(type) + " " + d.shown + ": already listed at byte " +
-                std::to_string(listed[same->second[0]].offset) +
+                std::to_string(listed[same->second].offset) +
                 "; this second one fails and logs an error");
       }
-      if (hierarchy) {
-        for (size_t p = 0; p < d.comparable.size(); ++p) {
-          if (d.comparable[p] != '\\') continue;
-          auto outer = earlier.find(d.comparable.substr(0, p));
-          if (outer == earlier.end()) continue;
-          for (size_t o : outer->second) {
-            if (reported.insert(o).second) ReportBeforeInner(listed[o], d, type);
-          }
-        }
+      if (!hierarchy) continue;
+      for (size_t p = 0; p < d.comparable.size(); ++p) {
+        if (d.comparable[p] != '\\') continue;
+        auto outer = waiting.find(d.comparable.substr(0, p));
+        if (outer == waiting.end()) continue;
+        for (size_t o : outer->second) ReportBeforeInner(listed[o], d, type);
+        waiting.erase(outer);
       }
-      earlier[d.comparable].push_back(i);
+      waiting[d.comparable].push_back(i);
     }
   }
 

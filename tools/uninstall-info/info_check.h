@@ -19,8 +19,8 @@ enum class Finding {
   MisplacedName,        // a name record that is not the first record: passed over
   LongName,             // cut to fit the dialog's headline
   DoesNotFit,           // a path that does not fit its 260-character buffer: not acted on
-  NotFullPath,          // a file or directory path the uninstaller would resolve relatively
-  Wildcard,             // a directory path with "*" or "?": not removed
+  NotFullPath,          // a relative path: resolved against the uninstaller's temp directory
+  Wildcard,             // "*" or "?": a directory is not removed, a file delete fails
   BadRoot,              // a registry root that is not predefined: not acted on
   EmptySubkey,          // a registry record that would address its root: not acted on
   AddressesPrograms,    // a Start-menu entry that would address the Programs folder itself

@@ -72,7 +72,7 @@ const char kCheckHelp[] =
     "Tells what the uninstaller will do with FILE and what it will leave, one line\n"
     "for each problem: damaged records, paths that do not fit the uninstaller's\n"
     "260-character buffers, unknown records, a name record that is not first,\n"
-    "wildcards in directory paths, registry roots that are not predefined, empty\n"
+    "wildcards in paths, registry roots that are not predefined, empty\n"
     "subkeys, Start-menu entries that would address the Programs folder itself,\n"
     "paths listed twice, a directory, Start-menu folder or key listed before one\n"
     "inside it, and icons whose folder is never listed.\n"
