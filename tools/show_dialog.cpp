@@ -1,0 +1,97 @@
+// Shows the "Remove Application" dialog of reruzove.exe as a finished removal leaves it,
+// with sample texts, for tools/screenshot-dialog.sh. The template and its bitmaps are
+// taken from the program's own resources, loaded as a data file from beside this tool.
+// Once the dialog has been painted, the tool writes its window's screen rectangle
+// ("left top width height") into shown.txt beside itself, then waits for OK or Escape.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "res/resource.h"
+
+namespace {
+
+constexpr UINT_PTR kPaintedTimer = 1;
+
+const char kHeadline[] =
+    "Uninstall is now removing the following components of Sample Editor from your "
+    "computer:";
+const char kDoneText[] = "Sample Editor has been successfully removed from your computer.";
+const int kMarkers[] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS, IDC_MARK_FOLDERS,
+                        IDC_MARK_REGISTRY};
+
+HBITMAP check = nullptr;  // the check mark every marker shows
+
+std::string BesideThisTool(const char* name) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of('\\') + 1) + name;
+}
+
+void CenterOnDesktop(HWND dialog) {
+  RECT desktop, window;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  GetWindowRect(dialog, &window);
+  int w = window.right - window.left, h = window.bottom - window.top;
+  MoveWindow(dialog, (desktop.right - w) / 2, (desktop.bottom - h) / 2, w, h, FALSE);
+}
+
+void WriteRectangle(HWND dialog) {
+  RECT r;
+  GetWindowRect(dialog, &r);
+  FILE* f = std::fopen(BesideThisTool("shown.txt").c_str(), "w");
+  if (!f) return;
+  std::fprintf(f, "%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  std::fclose(f);
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterOnDesktop(dialog);
+      SetDlgItemTextA(dialog, IDC_HEADLINE, kHeadline);
+      SetDlgItemTextA(dialog, IDC_DONE_TEXT, kDoneText);
+      // As the removal run leaves them: every category checked, the completion text.
+      for (int id : kMarkers) {
+        HWND marker = GetDlgItem(dialog, id);
+        ShowWindow(marker, SW_SHOW);
+        SendMessageA(marker, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(check));
+      }
+      ShowWindow(GetDlgItem(dialog, IDC_DONE_TEXT), SW_SHOW);
+      // Long enough for the first paint of the dialog and its controls.
+      SetTimer(dialog, kPaintedTimer, 1000, nullptr);
+      return TRUE;
+    case WM_TIMER:
+      KillTimer(dialog, kPaintedTimer);
+      // No input reaches the virtual desktop of a script, so the dialog is never
+      // activated; its caption is drawn as an active one, as a user would see it.
+      SendMessageA(dialog, WM_NCACTIVATE, TRUE, 0);
+      WriteRectangle(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) EndDialog(dialog, IDOK);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
+                   int /*show*/) {
+  HMODULE program = LoadLibraryExA(BesideThisTool("reruzove.exe").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE |
+                                       LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!program) return 1;
+  check = static_cast<HBITMAP>(LoadImageA(program, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP,
+                                          0, 0, LR_LOADMAP3DCOLORS));
+  if (!check) return 1;
+  INT_PTR result =
+      DialogBoxParamA(program, MAKEINTRESOURCEA(IDD_REMOVE), nullptr, DialogProc, 0);
+  DeleteObject(check);
+  FreeLibrary(program);
+  return result == IDOK ? 0 : 1;
+}
