@@ -180,13 +180,26 @@ TEST(InfoCheck, ProblemLines) {
        "",
        {"byte 0: icon \"App\" \"a.lnk\": its folder is never listed, so the folder is left"}},
       {"the Programs folder itself",
-       {StartMenuFolderEntry(""), StartMenuIconEntry("", ""), StartMenuIconEntry("App", ""),
-        StartMenuFolderEntry("App")},
+       {StartMenuFolderEntry(""), StartMenuFolderEntry("\\\\"), StartMenuIconEntry("", ""),
+        StartMenuIconEntry("\\", "\\"), StartMenuIconEntry("App", ""),
+        StartMenuIconEntry("", "App"), StartMenuFolderEntry("App")},
        "",
-       {"byte 0: folder \"\": empty name would address the Programs folder itself; not acted on",
-        "byte 9: icon \"\" \"\": empty folder and file names would address the Programs folder "
+       {"byte 0: folder \"\": names no folder, so it would address the Programs folder itself; "
+        "not acted on",
+        "byte 9: folder \"\\\\\": names no folder, so it would address the Programs folder "
         "itself; not acted on",
-        "byte 19: icon \"App\" \"\": no file name, so it addresses the folder, not a shortcut"}},
+        "byte 20: icon \"\" \"\": names neither folder nor file, so it would address the "
+        "Programs folder itself; not acted on",
+        "byte 30: icon \"\\\" \"\\\": names neither folder nor file, so it would address the "
+        "Programs folder itself; not acted on",
+        "byte 42: icon \"App\" \"\": no file name, so it addresses the folder, not a shortcut"}},
+      {"out of the Programs folder",
+       {StartMenuFolderEntry("..\\Desktop"), StartMenuFolderEntry("a/../.."),
+        StartMenuIconEntry("", "..\\x.lnk"), StartMenuFolderEntry("..x\\x..\\.")},
+       "",
+       {"byte 0: folder \"..\\Desktop\": a \"..\" part leads out of the Programs folder",
+        "byte 19: folder \"a/../..\": a \"..\" part leads out of the Programs folder",
+        "byte 35: icon \"\" \"..\\x.lnk\": a \"..\" part leads out of the Programs folder"}},
       {"Start-menu paths at the edge",
        {StartMenuFolderEntry(A(254)), StartMenuFolderEntry(A(255)),
         StartMenuIconEntry("F", A(252)), StartMenuIconEntry("F", A(253)),

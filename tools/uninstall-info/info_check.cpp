@@ -44,6 +44,17 @@ bool IsFullPath(const char* p) {
   return IsSlash(p[0]) && IsSlash(p[1]);
 }
 
+// True when one of the parts between separators is "..".
+bool HasParentPart(const char* p) {
+  for (const char* part = p;; ++p) {
+    if (*p == '\0' || IsSlash(*p)) {
+      if (p - part == 2 && part[0] == '.' && part[1] == '.') return true;
+      if (*p == '\0') return false;
+      part = p + 1;
+    }
+  }
+}
+
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -166,10 +177,10 @@ class Checker {
       case REC_STARTMENU_FOLDER:
       case REC_STARTMENU_ICON: {
         bool icon = r.type == REC_STARTMENU_ICON;
-        if (icon ? r.text[0] == '\0' && r.file[0] == '\0' : r.text[0] == '\0') {
+        if (NamesNothing(r.text) && (!icon || NamesNothing(r.file))) {
           Add(r.offset, Finding::AddressesPrograms,
-              head + (icon ? "empty folder and file names" : "empty name") +
-                  " would address the Programs folder itself; not acted on");
+              head + (icon ? "names neither folder nor file" : "names no folder") +
+                  ", so it would address the Programs folder itself; not acted on");
           return false;
         }
         if (!BuildStartMenuPath(programs_.c_str(), r.text, icon ? r.file : nullptr, built)) {
@@ -178,7 +189,11 @@ class Checker {
                   std::to_string(programs_.size()) + " characters; skipped");
           return false;
         }
-        if (icon && r.file[0] == '\0') {
+        if (HasParentPart(r.text) || (icon && HasParentPart(r.file))) {
+          Add(r.offset, Finding::LeavesPrograms,
+              head + "a \"..\" part leads out of the Programs folder");
+        }
+        if (icon && NamesNothing(r.file)) {
           Add(r.offset, Finding::IconWithoutFile,
               head + "no file name, so it addresses the folder, not a shortcut");
         }

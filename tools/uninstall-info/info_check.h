@@ -24,6 +24,7 @@ enum class Finding {
   BadRoot,              // a registry root that is not predefined: not acted on
   EmptySubkey,          // a registry record that would address its root: not acted on
   AddressesPrograms,    // a Start-menu entry that would address the Programs folder itself
+  LeavesPrograms,       // a Start-menu name with a ".." part
   IconWithoutFile,      // an icon record whose file name is empty
   Duplicate,            // listed again: the second removal fails and logs its error
   ListedBeforeInner,    // a directory, folder or key listed before something inside it
