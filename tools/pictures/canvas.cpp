@@ -55,24 +55,18 @@ void Canvas::Line(int x0, int y0, int x1, int y1, uint8_t colour) {
   }
 }
 
-bool Canvas::Paint(int x, int y, const std::vector<std::string>& rows,
+void Canvas::Paint(int x, int y, const std::vector<std::string>& rows,
                    const std::vector<std::pair<char, uint8_t>>& key) {
-  bool known = true;
   for (size_t j = 0; j < rows.size(); ++j) {
     for (size_t i = 0; i < rows[j].size(); ++i) {
       char c = rows[j][i];
-      bool found = false;
-      for (const auto& entry : key) {
-        if (entry.first == c) {
-          Set(x + static_cast<int>(i), y + static_cast<int>(j), entry.second);
-          found = true;
-          break;
-        }
-      }
-      if (!found && c != ' ') known = false;
+      if (c == ' ') continue;
+      uint8_t colour = kUnknown;
+      for (const auto& entry : key)
+        if (entry.first == c) colour = entry.second;
+      Set(x + static_cast<int>(i), y + static_cast<int>(j), colour);
     }
   }
-  return known;
 }
 
 }  // namespace pictures

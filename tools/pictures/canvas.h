@@ -10,6 +10,9 @@ namespace pictures {
 
 // An icon's pixel that shows what lies behind the icon; bitmaps have none.
 constexpr uint8_t kTransparent = 0xFF;
+// Painted for a character of a map that its key lacks. Neither file format takes it, so
+// a mistyped map stops the generator instead of leaving a pixel undrawn.
+constexpr uint8_t kUnknown = 0xFE;
 
 class Canvas {
  public:
@@ -29,9 +32,8 @@ class Canvas {
   // A straight line, both ends included.
   void Line(int x0, int y0, int x1, int y1, uint8_t colour);
   // Copies rows of characters onto the picture at (x, y), each character standing for
-  // the colour that key pairs it with; a blank leaves its pixel as it is. Returns false
-  // when a character other than a blank is missing from key.
-  bool Paint(int x, int y, const std::vector<std::string>& rows,
+  // the colour that key pairs it with; a blank leaves its pixel as it is.
+  void Paint(int x, int y, const std::vector<std::string>& rows,
              const std::vector<std::pair<char, uint8_t>>& key);
 
  private:
