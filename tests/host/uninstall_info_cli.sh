@@ -1,15 +1,16 @@
 #!/bin/sh
-# Runs the built uninstall-info end to end on the documented example: build it as given
-# and sorted, dump and check both, and compare every output and exit code.
+# Runs the built uninstall-info end to end on the documented examples: build them as
+# given and sorted, dump and check them, and compare every output and exit code.
 #   uninstall_info_cli.sh UNINSTALL_INFO WORK_DIR
 set -u
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-manifest=$here/../../docs/examples/editor.manifest
+examples=$here/../../docs/examples
 expected=$here/uninstall-info-expected
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-cp "$manifest" editor.manifest || exit 1
+cp "$examples/editor.manifest" "$examples/mistakes.manifest" "$examples/typos.manifest" . ||
+  exit 1
 failed=0
 
 # run NAME CODE ARGS...: runs the tool, expects exit CODE and the output in NAME.txt.
@@ -33,6 +34,14 @@ run check 1 check editor.uninst
 run build-sorted 0 build editor.manifest -o editor-sorted.uninst --sort
 run check-sorted 0 check editor-sorted.uninst
 run dump-sorted 0 dump editor-sorted.uninst
+
+run build-mistakes 0 build mistakes.manifest -o mistakes.uninst
+run check-mistakes 1 check mistakes.uninst
+run build-typos 1 build typos.manifest -o typos.uninst
+if [ -e typos.uninst ]; then
+  echo "FAIL build-typos: wrote typos.uninst"
+  failed=1
+fi
 
 # A cut copy ends in a damaged record, which both dump and check report.
 head -c 100 editor-sorted.uninst >cut.uninst
