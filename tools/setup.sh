@@ -15,6 +15,7 @@ want_pkg binutils-mingw-w64-x86-64
 want_pkg wine64
 want_pkg xvfb
 want_pkg googletest
+want_pkg libbenchmark-dev
 want_pkg clang
 want_pkg libclang-rt-dev
 want_pkg python3

@@ -1,0 +1,402 @@
+// The Windows-side benchmarks, run under wine64 by ./bench.sh in a throwaway prefix
+// beside reruzove.exe, spawn.exe and bench_floor.exe. Each lays out what it measures,
+// runs it, checks that everything listed went, and prints "RESULT name value" lines.
+//   bench_removal.exe removal RUNS FILES...   the whole uninstall against the floor
+//   bench_removal.exe responsive RUNS FILES   the dialog's reply time during a removal
+//   bench_removal.exe launcher RUNS           from pressing Yes to the copy's dialog
+// The program is started through spawn.exe, so its parent ends at once as the launcher
+// does, and timed from that start until OK is enabled; the floor program is started the
+// same way and timed until it has made its last call. Runs of the program and of the
+// floor alternate, and each figure is the median of its runs.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_layout.h"
+#include "removal/uninstall_info.h"
+#include "res/resource.h"
+#include "tests/common/record_bytes.h"
+#include "testkit.h"
+
+using namespace testkit;
+
+namespace {
+
+constexpr char kDialogCaption[] = "Remove Application";
+constexpr char kRoot[] = "C:\\bench\\App";
+constexpr char kInfoDir[] = "C:\\bench\\info";
+constexpr double kRunBound = 600000;  // ms; a run that takes longer has hung
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void Result(const std::string& name, double value) {
+  printf("RESULT %s %.3f\n", name.c_str(), value);
+  fflush(stdout);
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+  printf("FAILED %s\n", why.c_str());
+  fflush(stdout);
+  ExitProcess(1);
+}
+
+HKEY Root(const bench::RegistryKey& key) { return key.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+// ---- the installation -------------------------------------------------------------
+
+void LayOut(const bench::Layout& layout) {
+  for (auto d = layout.directories.rbegin(); d != layout.directories.rend(); ++d)
+    if (!MakeDirectories(*d)) Fail("cannot create " + *d);
+  const std::string content(64, 'x');
+  for (const std::string& f : layout.files)
+    if (!WriteText(f, content)) Fail("cannot create " + f);
+  std::string programs = ProgramsFolder();
+  for (const bench::StartMenuEntry& e : layout.entries) {
+    if (!MakeDirectories(programs + "\\" + e.folder)) Fail("cannot create " + e.folder);
+    if (!e.file.empty() && !WriteText(programs + "\\" + e.folder + "\\" + e.file, "lnk"))
+      Fail("cannot create " + e.file);
+  }
+  for (const bench::RegistryKey& k : layout.keys)
+    if (!CreateKey(Root(k), k.subkey)) Fail("cannot create " + k.subkey);
+}
+
+// The uninstall information file an installer would have written for the layout.
+std::string WriteInfo(const bench::Layout& layout) {
+  using namespace testbytes;
+  Bytes info = Record(REC_APP_NAME, Z("Rz Bench"));
+  auto add = [&](const Bytes& b) { info.insert(info.end(), b.begin(), b.end()); };
+  for (const std::string& f : layout.files) add(Record(REC_FILE, Z(f)));
+  for (const std::string& d : layout.directories) add(Record(REC_DIRECTORY, Z(d)));
+  for (const bench::StartMenuEntry& e : layout.entries) {
+    add(e.file.empty() ? Record(REC_STARTMENU_FOLDER, Z(e.folder))
+                       : Record(REC_STARTMENU_ICON, Z(e.folder) + Z(e.file)));
+  }
+  for (const bench::RegistryKey& k : layout.keys)
+    add(Key(k.machine ? 0x80000002u : 0x80000001u, k.subkey));
+  MakeDirectories(kInfoDir);
+  std::string path = std::string(kInfoDir) + "\\uninst.dat";
+  if (!WriteBytes(path, info)) Fail("cannot write " + path);
+  return path;
+}
+
+// Fails unless every listed item is gone and the unlisted keys' parent is still there.
+void CheckRemoved(const bench::Layout& layout, const char* who) {
+  int left = 0;
+  for (const std::string& d : layout.directories) left += DirectoryExists(d);
+  for (const std::string& f : layout.files) left += FileExists(f);
+  std::string programs = ProgramsFolder();
+  for (const bench::StartMenuEntry& e : layout.entries) {
+    std::string path = programs + "\\" + e.folder + (e.file.empty() ? "" : "\\" + e.file);
+    left += FileExists(path) || DirectoryExists(path);
+  }
+  for (const bench::RegistryKey& k : layout.keys) left += KeyExists(Root(k), k.subkey);
+  if (left) Fail(std::string(who) + " left " + std::to_string(left) + " listed items");
+  if (!KeyExists(HKEY_CURRENT_USER, bench::kKeyBase) || !DirectoryExists("C:\\bench"))
+    Fail(std::string(who) + " removed more than was listed");
+}
+
+// ---- starting and watching ----------------------------------------------------------
+
+struct Run {
+  double ms = 0;        // from the start to OK enabled, or to the floor's last call
+  double peakKiB = 0;   // the peak working set, read before the process ends
+  std::vector<double> replies;  // the dialog's reply times to WM_NULL, when pinged
+  int timeouts = 0;
+};
+
+double PeakWorkingSetKiB(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return -1;
+  return static_cast<double>(counters.PeakWorkingSetSize) / 1024.0;
+}
+
+// Starts the command line through spawn.exe, which exits as soon as it has started it.
+void StartThroughSpawner(Child* spawner, const std::string& commandLine, const std::string& pidFile) {
+  DeleteFileA(pidFile.c_str());
+  if (!spawner->Start(StageDir() + "spawn.exe", "spawn.exe " + pidFile + " - " + commandLine))
+    Fail("cannot start spawn.exe");
+}
+
+DWORD ReadPid(const std::string& pidFile) {
+  unsigned long pid = 0;
+  FILE* f = fopen(pidFile.c_str(), "r");
+  if (f) {
+    if (fscanf(f, "%lu", &pid) != 1) pid = 0;
+    fclose(f);
+  }
+  return static_cast<DWORD>(pid);
+}
+
+// Sends WM_NULL to the dialog every 50 ms and notes how long each reply took.
+struct Pinger {
+  HWND dialog;
+  Run* run;
+  volatile LONG stop = 0;
+};
+
+DWORD WINAPI PingDialog(LPVOID parameter) {
+  Pinger* p = static_cast<Pinger*>(parameter);
+  double next = Now();
+  while (!InterlockedCompareExchange(&p->stop, 0, 0)) {
+    DWORD_PTR answer = 0;
+    double sent = Now();
+    LRESULT ok = SendMessageTimeoutA(p->dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+    p->run->replies.push_back(Now() - sent);
+    if (!ok) ++p->run->timeouts;
+    next += 50;
+    double wait = next - Now();
+    if (wait > 0)
+      Sleep(static_cast<DWORD>(wait));
+    else
+      next = Now();
+  }
+  return 0;
+}
+
+// Removal mode on the file, from its start through spawn.exe until OK is enabled; then
+// reads the process's peak working set and presses OK.
+Run RunProgram(const std::string& info, bool ping) {
+  Run run;
+  Child spawner;
+  std::string pidFile = StageDir() + "bench-program.pid";
+  double start = Now();
+  StartThroughSpawner(&spawner, ProgramPath() + " /T " + info, pidFile);
+  HWND dialog = nullptr, ok = nullptr;
+  Pinger pinger{nullptr, &run};
+  HANDLE pingThread = nullptr;
+  for (unsigned i = 0;; ++i) {
+    if (!dialog) {
+      dialog = FindTopWindow(kDialogCaption, "#32770", 0);
+      if (dialog) {
+        ok = GetDlgItem(dialog, IDOK);
+        if (ping) {
+          pinger.dialog = dialog;
+          pingThread = CreateThread(nullptr, 0, PingDialog, &pinger, 0, nullptr);
+        }
+      }
+    } else if (IsWindowEnabled(ok)) {
+      break;
+    }
+    if (Now() - start > kRunBound) Fail("the program did not finish");
+    if (i % 256 == 255 && FindTopWindow("Uninstall", "#32770", 0))
+      Fail("the program showed a message box: " + MessageBoxText(FindTopWindow("Uninstall", "#32770", 0)));
+    Sleep(1);
+  }
+  run.ms = Now() - start;
+  if (pingThread) {
+    InterlockedExchange(&pinger.stop, 1);
+    WaitForSingleObject(pingThread, INFINITE);
+    CloseHandle(pingThread);
+  }
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dialog, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) Fail("cannot open the program's process");
+  run.peakKiB = PeakWorkingSetKiB(process);
+  PressButton(dialog, IDOK);
+  DWORD code = 1;
+  if (WaitForSingleObject(process, kWait) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code) || code != 0)
+    Fail("the program did not end with 0 after OK");
+  CloseHandle(process);
+  spawner.Wait();
+  return run;
+}
+
+// The floor program in this mode on the layout, from its start through spawn.exe until
+// it has made its last call.
+Run RunFloor(const char* mode, int files) {
+  Run run;
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, "RzBenchFloorDone");
+  HANDLE exitEvent = CreateEventA(nullptr, TRUE, FALSE, "RzBenchFloorExit");
+  ResetEvent(done);
+  ResetEvent(exitEvent);
+  Child spawner;
+  std::string pidFile = StageDir() + "bench-floor.pid";
+  double start = Now();
+  StartThroughSpawner(&spawner,
+                      StageDir() + "bench_floor.exe " + mode + " " + kRoot + " " + std::to_string(files) +
+                          " RzBenchFloorDone RzBenchFloorExit",
+                      pidFile);
+  if (WaitForSingleObject(done, static_cast<DWORD>(kRunBound)) != WAIT_OBJECT_0) Fail("the floor did not finish");
+  run.ms = Now() - start;
+  spawner.Wait();
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ReadPid(pidFile));
+  if (!process) Fail("cannot open the floor's process");
+  run.peakKiB = PeakWorkingSetKiB(process);
+  SetEvent(exitEvent);
+  DWORD code = 1;
+  if (WaitForSingleObject(process, kWait) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code) || code != 0)
+    Fail("the floor did not end with 0");
+  CloseHandle(process);
+  CloseHandle(done);
+  CloseHandle(exitEvent);
+  return run;
+}
+
+// ---- the benchmarks -------------------------------------------------------------------
+
+void BenchRemoval(int runs, int files) {
+  bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
+  CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
+  std::vector<double> program, floor, bare, programPeak, floorPeak;
+  for (int r = 0; r < runs; ++r) {
+    LayOut(layout);
+    Run p = RunProgram(WriteInfo(layout), false);
+    CheckRemoved(layout, "the program");
+    LayOut(layout);
+    Run f = RunFloor("exact", files);
+    CheckRemoved(layout, "the floor");
+    LayOut(layout);
+    Run b = RunFloor("bare", files);
+    CheckRemoved(layout, "the bare floor");
+    printf("run %d of %d files: program %.1f ms, floor %.1f ms, bare %.1f ms\n", r + 1, files, p.ms,
+           f.ms, b.ms);
+    program.push_back(p.ms);
+    floor.push_back(f.ms);
+    bare.push_back(b.ms);
+    programPeak.push_back(p.peakKiB);
+    floorPeak.push_back(f.peakKiB);
+  }
+  std::string name = "removal." + std::to_string(files) + ".";
+  Result(name + "program_ms", Median(program));
+  Result(name + "floor_ms", Median(floor));
+  Result(name + "bare_ms", Median(bare));
+  Result(name + "ratio", Median(program) / Median(floor));
+  Result(name + "bare_ratio", Median(program) / Median(bare));
+  Result(name + "program_peak_kib", Median(programPeak));
+  Result(name + "floor_peak_kib", Median(floorPeak));
+}
+
+void BenchResponsive(int runs, int files) {
+  bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
+  CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
+  std::vector<double> totals, replies;
+  int timeouts = 0;
+  for (int r = 0; r < runs; ++r) {
+    LayOut(layout);
+    Run p = RunProgram(WriteInfo(layout), true);
+    CheckRemoved(layout, "the program");
+    printf("run %d of %d files: %.1f ms, %zu pings, worst reply %.2f ms\n", r + 1, files, p.ms,
+           p.replies.size(), p.replies.empty() ? 0.0 : *std::max_element(p.replies.begin(), p.replies.end()));
+    totals.push_back(p.ms);
+    replies.insert(replies.end(), p.replies.begin(), p.replies.end());
+    timeouts += p.timeouts;
+  }
+  if (replies.empty()) Fail("the dialog was never pinged");
+  std::string name = "responsive." + std::to_string(files) + ".";
+  Result(name + "worst_ms", *std::max_element(replies.begin(), replies.end()));
+  Result(name + "median_reply_ms", Median(replies));
+  Result(name + "pings", static_cast<double>(replies.size()));
+  Result(name + "timeouts", timeouts);
+  Result(name + "total_ms", Median(totals));
+}
+
+constexpr char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+std::string TempDir() {
+  char path[MAX_PATH];
+  GetTempPathA(MAX_PATH, path);
+  return path;
+}
+
+// The launcher's copies in the temporary directory and their RunOnce values go after
+// each run, so every run copies to a directory in the same state.
+void RemoveCopies() {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((TempDir() + "RERUZOVE-*.exe").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do DeleteFileA((TempDir() + data.cFileName).c_str());
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RegDeleteKeyA(HKEY_CURRENT_USER, kRunOnce);
+  if (!CreateKey(HKEY_CURRENT_USER, kRunOnce)) Fail("cannot create the RunOnce key");
+}
+
+void BenchLauncher(int runs) {
+  std::string app = FreshDirectory("launch\\App");
+  std::string installed = app + "\\reruzove.exe";
+  if (!CopyFileA(ProgramPath().c_str(), installed.c_str(), FALSE)) Fail("cannot install the program");
+  std::vector<double> toQuestion, yesToDialog;
+  for (int r = 0; r < runs; ++r) {
+    RemoveCopies();
+    std::string payload = app + "\\payload.txt", info = app + "\\uninst.dat";
+    using namespace testbytes;
+    if (!WriteText(payload, "x") ||
+        !WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Rz Launch")), Record(REC_FILE, Z(payload))})))
+      Fail("cannot lay out the launcher's application");
+    Child launcher;
+    double start = Now();
+    if (!launcher.Start(installed, "\"" + installed + "\" " + info)) Fail("cannot start the launcher");
+    HWND box = nullptr;
+    while (!(box = FindTopWindow("Uninstall", "#32770", launcher.pid())) || !GetDlgItem(box, kMessageBoxText)) {
+      if (Now() - start > kWait) Fail("no question");
+      Sleep(1);
+    }
+    double asked = Now();
+    PressButton(box, IDYES);
+    HWND dialog = nullptr;
+    while (!(dialog = FindTopWindow(kDialogCaption, "#32770", 0))) {
+      if (Now() - asked > kWait) Fail("the copy's dialog did not appear");
+      Sleep(1);
+    }
+    double shown = Now();
+    toQuestion.push_back(asked - start);
+    yesToDialog.push_back(shown - asked);
+    printf("run %d: question after %.1f ms, copy's dialog %.1f ms after Yes\n", r + 1, asked - start,
+           shown - asked);
+    if (launcher.Wait() != 0) Fail("the launcher did not end with 0");
+    Child copy;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog, &pid);
+    if (!copy.Adopt(pid) || !WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }))
+      Fail("the copy did not finish");
+    PressButton(dialog, IDOK);
+    if (copy.Wait() != 0) Fail("the copy did not end with 0");
+    if (FileExists(payload)) Fail("the copy did not remove the payload");
+  }
+  Result("launcher.start_to_question_ms", Median(toQuestion));
+  Result("launcher.yes_to_dialog_ms", Median(yesToDialog));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string what = argc > 1 ? argv[1] : "";
+  int runs = argc > 2 ? atoi(argv[2]) : 0;
+  if (runs < 1) what.clear();
+  if (what == "removal" && argc > 3) {
+    for (int i = 3; i < argc; ++i) BenchRemoval(runs, atoi(argv[i]));
+  } else if (what == "responsive" && argc == 4) {
+    BenchResponsive(runs, atoi(argv[3]));
+  } else if (what == "launcher" && argc == 3) {
+    BenchLauncher(runs);
+  } else {
+    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | responsive RUNS FILES | launcher RUNS\n");
+    return 2;
+  }
+  return 0;
+}

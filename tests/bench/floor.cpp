@@ -1,0 +1,112 @@
+// The floor of the whole-uninstall benchmark: removes an installation of bench_layout.h
+// with the system calls alone, no dialog and no file parsing, so that the program's time
+// can be set against what the system must do anyway. Usage:
+//   bench_floor.exe MODE ROOT FILES DONE-EVENT EXIT-EVENT
+// MODE "exact" makes exactly the calls the removal run makes for each item, in its pass
+// order: DeleteFileA per file; per directory the emptiness search (FindFirstFileA,
+// FindNextFileA, FindClose) and SHFileOperationA's FO_DELETE; per Start-menu entry the
+// Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
+// SHGetPathFromIDListA) and DeleteFileA + RemoveDirectoryA for an icon or RemoveDirectoryA
+// for a folder; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
+// RemoveDirectoryA or RegDeleteKeyA per item. Sets DONE-EVENT after the last call, then
+// stays until EXIT-EVENT is set, so the harness can read its memory figures.
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench_layout.h"
+
+namespace {
+
+bool IsEmpty(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  bool empty = true;
+  do {
+    if (strcmp(entry.cFileName, ".") != 0 && strcmp(entry.cFileName, "..") != 0) {
+      empty = false;
+      break;
+    }
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return empty;
+}
+
+void ShellDelete(const std::string& path) {
+  std::string source = path + std::string(2, '\0');
+  SHFILEOPSTRUCTA op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = source.c_str();
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
+  SHFileOperationA(&op);
+}
+
+std::string ProgramsFolder() {
+  char path[MAX_PATH] = "";
+  IMalloc* shellMalloc = nullptr;
+  if (FAILED(SHGetMalloc(&shellMalloc)) || !shellMalloc) return path;
+  LPITEMIDLIST list = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list)) && list)
+    SHGetPathFromIDListA(list, path);
+  if (list) shellMalloc->Free(list);
+  shellMalloc->Release();
+  return path;
+}
+
+HKEY Root(const bench::RegistryKey& key) { return key.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+void RemoveExact(const bench::Layout& layout) {
+  for (const std::string& file : layout.files) DeleteFileA(file.c_str());
+  for (const std::string& dir : layout.directories)
+    if (IsEmpty(dir)) ShellDelete(dir);
+  for (const bench::StartMenuEntry& entry : layout.entries) {
+    if (entry.file.empty()) continue;
+    std::string path = ProgramsFolder() + "\\" + entry.folder + "\\" + entry.file;
+    DeleteFileA(path.c_str());
+    RemoveDirectoryA(path.c_str());
+  }
+  for (const bench::StartMenuEntry& entry : layout.entries) {
+    if (!entry.file.empty()) continue;
+    RemoveDirectoryA((ProgramsFolder() + "\\" + entry.folder).c_str());
+  }
+  for (const bench::RegistryKey& key : layout.keys) RegDeleteKeyA(Root(key), key.subkey.c_str());
+}
+
+void RemoveBare(const bench::Layout& layout) {
+  std::string programs = ProgramsFolder();
+  for (const std::string& file : layout.files) DeleteFileA(file.c_str());
+  for (const std::string& dir : layout.directories) RemoveDirectoryA(dir.c_str());
+  for (const bench::StartMenuEntry& entry : layout.entries) {
+    if (!entry.file.empty())
+      DeleteFileA((programs + "\\" + entry.folder + "\\" + entry.file).c_str());
+  }
+  for (const bench::StartMenuEntry& entry : layout.entries) {
+    if (entry.file.empty()) RemoveDirectoryA((programs + "\\" + entry.folder).c_str());
+  }
+  for (const bench::RegistryKey& key : layout.keys) RegDeleteKeyA(Root(key), key.subkey.c_str());
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
+                   int /*show*/) {
+  if (__argc != 6) return 2;
+  std::string mode = __argv[1];
+  bench::Layout layout = bench::MakeLayout(__argv[2], bench::ShapeForFiles(atoi(__argv[3])));
+  HANDLE done = OpenEventA(EVENT_MODIFY_STATE, FALSE, __argv[4]);
+  HANDLE exitEvent = OpenEventA(SYNCHRONIZE, FALSE, __argv[5]);
+  if (!done || !exitEvent || (mode != "exact" && mode != "bare")) return 2;
+  if (mode == "exact")
+    RemoveExact(layout);
+  else
+    RemoveBare(layout);
+  SetEvent(done);
+  WaitForSingleObject(exitEvent, 60000);
+  return 0;
+}

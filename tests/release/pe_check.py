@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Release checks of a Windows executable, read straight from its PE headers.
+
+Usage: pe_check.py --machine i386|x86-64 [--shipped] [--forbid TEXT]... FILE
+
+Checks that FILE is a PE image for the machine, of the GUI subsystem, importing system
+DLLs only, marked for ASLR (with its relocations kept) and DEP, carrying manifest 1,
+with every resource in language 1033. --shipped adds what the program that goes to
+users must also be: no debug sections, directory or symbol table, and none of the
+--forbid texts (build-machine paths) anywhere in its bytes. Prints one PASS or FAIL line
+per check and exits 1 when any check fails.
+"""
+
+import argparse
+import struct
+import sys
+import xml.etree.ElementTree as ElementTree
+
+MACHINES = {"i386": 0x014C, "x86-64": 0x8664}
+SUBSYSTEM_GUI = 2
+FILE_RELOCS_STRIPPED = 0x0001
+DYNAMIC_BASE = 0x0040
+HIGH_ENTROPY_VA = 0x0020
+NX_COMPAT = 0x0100
+RT_MANIFEST = 24
+LANG_EN_US = 1033
+DEBUG_TYPE_CODEVIEW = 2
+
+# Windows' own DLLs that a static build may import; compared without case.
+SYSTEM_DLLS = {
+    "kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "msvcrt.dll", "gdi32.dll",
+    "ole32.dll", "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "shlwapi.dll", "version.dll",
+    "ntdll.dll", "psapi.dll", "uxtheme.dll",
+}
+
+
+class PeError(Exception):
+    pass
+
+
+class Image:
+    """The parts of a PE file the checks read. Every read is bounds-checked."""
+
+    def __init__(self, data):
+        self.data = data
+        if self.u16(0) != 0x5A4D:
+            raise PeError("no MZ header")
+        self.pe = self.u32(0x3C)
+        if self.bytes_at(self.pe, 4) != b"PE\0\0":
+            raise PeError("no PE signature")
+        coff = self.pe + 4
+        (self.machine, self.section_count, _, self.symbol_table, self.symbol_count,
+         optional_size, self.characteristics) = struct.unpack_from("<HHIIIHH", self.need(coff, 20), 0)
+        self.optional = coff + 20
+        self.magic = self.u16(self.optional)
+        if self.magic == 0x10B:
+            directories_at, count_at = 96, 92
+        elif self.magic == 0x20B:
+            directories_at, count_at = 112, 108
+        else:
+            raise PeError("unknown optional header magic 0x%x" % self.magic)
+        self.subsystem = self.u16(self.optional + 68)
+        self.dll_characteristics = self.u16(self.optional + 70)
+        count = min(self.u32(self.optional + count_at), 16)
+        self.directories = [struct.unpack_from("<II", self.need(self.optional + directories_at + 8 * i, 8))
+                            for i in range(count)]
+        self.sections = []
+        table = self.optional + optional_size
+        for i in range(self.section_count):
+            raw = self.need(table + 40 * i, 40)
+            name = raw[:8].rstrip(b"\0").decode("latin-1")
+            virtual_size, rva, raw_size, raw_offset = struct.unpack_from("<IIII", raw, 8)
+            self.sections.append((self.long_name(name), rva, max(virtual_size, raw_size), raw_offset, raw_size))
+
+    def need(self, offset, size):
+        if offset < 0 or size < 0 or offset + size > len(self.data):
+            raise PeError("a read at 0x%x runs past the end of the file" % offset)
+        return self.data[offset:offset + size]
+
+    def bytes_at(self, offset, size):
+        return self.need(offset, size)
+
+    def u16(self, offset):
+        return struct.unpack_from("<H", self.need(offset, 2))[0]
+
+    def u32(self, offset):
+        return struct.unpack_from("<I", self.need(offset, 4))[0]
+
+    def long_name(self, name):
+        # "/N" names a section by offset N into the string table after the symbols.
+        if not name.startswith("/") or not name[1:].isdigit() or not self.symbol_table:
+            return name
+        at = self.symbol_table + 18 * self.symbol_count + int(name[1:])
+        end = self.data.find(b"\0", at)
+        return self.data[at:end].decode("latin-1") if 0 <= at < end else name
+
+    def directory(self, index):
+        return self.directories[index] if index < len(self.directories) else (0, 0)
+
+    def offset_of(self, rva):
+        for _, start, size, raw_offset, raw_size in self.sections:
+            if start <= rva < start + size and rva - start < raw_size:
+                return raw_offset + rva - start
+        raise PeError("RVA 0x%x lies in no section" % rva)
+
+    def string_at(self, rva):
+        at = self.offset_of(rva)
+        end = self.data.find(b"\0", at)
+        if end < 0:
+            raise PeError("unterminated string at RVA 0x%x" % rva)
+        return self.data[at:end].decode("latin-1")
+
+    def imports(self):
+        names = []
+        rva, size = self.directory(1)
+        if rva and size:
+            at = self.offset_of(rva)
+            while True:
+                descriptor = struct.unpack_from("<IIIII", self.need(at, 20))
+                if not any(descriptor):
+                    break
+                names.append(self.string_at(descriptor[3]))
+                at += 20
+        rva, size = self.directory(13)  # delay-load imports
+        if rva and size:
+            at = self.offset_of(rva)
+            while True:
+                descriptor = struct.unpack_from("<8I", self.need(at, 32))
+                if not any(descriptor):
+                    break
+                names.append(self.string_at(descriptor[1]))
+                at += 32
+        return names
+
+    def resources(self):
+        """Every resource as (type, name, language, offset of its language entry, data)."""
+        rva, size = self.directory(2)
+        if not rva or not size:
+            return []
+        base = self.offset_of(rva)
+        found = []
+
+        def entries(offset):
+            named, numbered = struct.unpack_from("<HH", self.need(base + offset + 12, 4))
+            for i in range(named + numbered):
+                at = base + offset + 16 + 8 * i
+                ident, target = struct.unpack_from("<II", self.need(at, 8))
+                yield at, ident, target
+
+        for _, type_id, type_dir in entries(0):
+            if not type_dir & 0x80000000:
+                raise PeError("resource type without a directory")
+            for _, name_id, name_dir in entries(type_dir & 0x7FFFFFFF):
+                if not name_dir & 0x80000000:
+                    raise PeError("resource name without a directory")
+                for at, lang, leaf in entries(name_dir & 0x7FFFFFFF):
+                    data_rva, data_size = struct.unpack_from("<II", self.need(base + (leaf & 0x7FFFFFFF), 8))
+                    found.append((type_id, name_id, lang, at, self.need(self.offset_of(data_rva), data_size)))
+        return found
+
+    def debug_types(self):
+        rva, size = self.directory(6)
+        if not rva or not size:
+            return []
+        at = self.offset_of(rva)
+        return [self.u32(at + 28 * i + 12) for i in range(size // 28)]
+
+
+def check(data, machine, shipped=False, forbidden=()):
+    """The list of (check, passed, detail) for the image's bytes."""
+    results = []
+
+    def note(name, passed, detail):
+        results.append((name, bool(passed), detail))
+
+    try:
+        image = Image(data)
+    except PeError as error:
+        return [("pe-image", False, str(error))]
+    note("pe-image", True, "PE32+" if image.magic == 0x20B else "PE32")
+
+    want = MACHINES[machine]
+    wide = want == 0x8664
+    note("machine", image.machine == want and (image.magic == 0x20B) == wide,
+         "machine 0x%04x, magic 0x%03x; want 0x%04x" % (image.machine, image.magic, want))
+    note("subsystem", image.subsystem == SUBSYSTEM_GUI,
+         "subsystem %d; want %d (Windows GUI)" % (image.subsystem, SUBSYSTEM_GUI))
+
+    try:
+        imports = image.imports()
+        foreign = [name for name in imports if name.lower() not in SYSTEM_DLLS]
+        note("imports", imports and not foreign,
+             "imports %s%s" % (", ".join(imports) or "nothing",
+                               "; not system DLLs: " + ", ".join(foreign) if foreign else ""))
+    except PeError as error:
+        note("imports", False, str(error))
+
+    relocations = image.directory(5)[1]
+    aslr = (image.dll_characteristics & DYNAMIC_BASE and relocations
+            and not image.characteristics & FILE_RELOCS_STRIPPED)
+    if image.magic == 0x20B:
+        aslr = aslr and image.dll_characteristics & HIGH_ENTROPY_VA
+    note("aslr", aslr, "DllCharacteristics 0x%04x, %d bytes of relocations, Characteristics 0x%04x"
+         % (image.dll_characteristics, relocations, image.characteristics))
+    note("dep", image.dll_characteristics & NX_COMPAT,
+         "DllCharacteristics 0x%04x" % image.dll_characteristics)
+
+    try:
+        resources = image.resources()
+        manifests = [r for r in resources if r[0] == RT_MANIFEST]
+        manifest_ok = False
+        detail = "no manifest"
+        if [(r[1], r[2]) for r in manifests] == [(1, LANG_EN_US)]:
+            try:
+                root = ElementTree.fromstring(manifests[0][4])
+                manifest_ok = root.tag.endswith("assembly")
+                detail = "manifest 1, language 1033, root <%s>" % root.tag
+            except ElementTree.ParseError as error:
+                detail = "manifest 1 is not XML: %s" % error
+        elif manifests:
+            detail = "manifests (name, language): %s" % [(r[1], r[2]) for r in manifests]
+        note("manifest", manifest_ok, detail)
+        others = sorted({r[2] for r in resources if r[2] != LANG_EN_US})
+        if not resources:
+            detail = "no resources"
+        elif others:
+            detail = "%d resources; other languages: %s" % (len(resources), others)
+        else:
+            detail = "%d resources, all in 1033" % len(resources)
+        note("resource-language", resources and not others, detail)
+    except PeError as error:
+        note("manifest", False, str(error))
+        note("resource-language", False, str(error))
+
+    if shipped:
+        debug_sections = [s[0] for s in image.sections if s[0].startswith(".debug") or s[0].startswith("/")]
+        try:
+            codeview = DEBUG_TYPE_CODEVIEW in image.debug_types()
+        except PeError:
+            codeview = True  # a debug directory that cannot be read counts as one
+        note("no-debug-info", not debug_sections and not codeview,
+             "sections: %s%s" % (", ".join(s[0] for s in image.sections),
+                                 "; a CodeView debug directory" if codeview else ""))
+        note("stripped", image.symbol_table == 0 and image.symbol_count == 0,
+             "symbol table at 0x%x with %d symbols" % (image.symbol_table, image.symbol_count))
+        found = [text for text in forbidden if text and text.encode() in data]
+        note("no-build-paths", not found,
+             "found %s" % ", ".join(repr(t) for t in found) if found else "none of %d texts found" % len(forbidden))
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--machine", choices=sorted(MACHINES), required=True)
+    parser.add_argument("--shipped", action="store_true")
+    parser.add_argument("--forbid", action="append", default=[])
+    parser.add_argument("file")
+    args = parser.parse_args()
+    try:
+        with open(args.file, "rb") as f:
+            data = f.read()
+    except OSError as error:
+        print("FAIL %s: %s" % (args.file, error))
+        return 1
+    results = check(data, args.machine, args.shipped, args.forbid)
+    for name, passed, detail in results:
+        print("%s %s %s: %s" % ("PASS" if passed else "FAIL", args.file, name, detail))
+    return 0 if all(passed for _, passed, _ in results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The release checks must catch what they check for: each test damages one property of a
+real executable, as a faulty build would, and expects exactly that check to fail.
+
+Usage: test_pe_check.py PE32-EXE PE32+-EXE
+"""
+
+import struct
+import sys
+import unittest
+
+import pe_check
+
+FORBIDDEN = ["/work/", "/usr/", "/build/"]
+IMAGES = {}
+
+
+def failed(data, machine, shipped=True):
+    return sorted(name for name, passed, _ in pe_check.check(bytes(data), machine, shipped, FORBIDDEN)
+                  if not passed)
+
+
+class Damage:
+    """Offsets of the fields the tests change, found with the checker's own reader."""
+
+    def __init__(self, data):
+        self.data = bytearray(data)
+        self.image = pe_check.Image(bytes(data))
+
+    def put16(self, offset, value):
+        struct.pack_into("<H", self.data, offset, value)
+
+    def put32(self, offset, value):
+        struct.pack_into("<I", self.data, offset, value)
+
+
+class ReleaseChecks(unittest.TestCase):
+    def each(self):
+        for machine, data in IMAGES.items():
+            with self.subTest(machine=machine):
+                yield machine, Damage(data)
+
+    def test_the_real_executables_pass(self):
+        for machine, d in self.each():
+            self.assertEqual(failed(d.data, machine), [])
+
+    def test_the_other_machine_fails(self):
+        for machine, d in self.each():
+            other = "i386" if machine == "x86-64" else "x86-64"
+            self.assertEqual(failed(d.data, other), ["machine"])
+
+    def test_a_console_subsystem_fails(self):
+        for machine, d in self.each():
+            d.put16(d.image.optional + 68, 3)
+            self.assertEqual(failed(d.data, machine), ["subsystem"])
+
+    def test_missing_aslr_or_dep_marks_fail(self):
+        for machine, d in self.each():
+            flags = d.image.dll_characteristics
+            d.put16(d.image.optional + 70, flags & ~pe_check.DYNAMIC_BASE)
+            self.assertEqual(failed(d.data, machine), ["aslr"])
+            d.put16(d.image.optional + 70, flags & ~pe_check.NX_COMPAT)
+            self.assertEqual(failed(d.data, machine), ["dep"])
+
+    def test_stripped_relocations_fail_aslr(self):
+        for machine, d in self.each():
+            d.put16(d.image.pe + 4 + 18, d.image.characteristics | pe_check.FILE_RELOCS_STRIPPED)
+            self.assertEqual(failed(d.data, machine), ["aslr"])
+
+    def test_a_runtime_dll_import_fails(self):
+        for machine, d in self.each():
+            at = bytes(d.data).find(b"KERNEL32.dll\0")
+            self.assertGreater(at, 0)
+            d.data[at:at + 12] = b"libgcc_s.dll"  # the same length, so nothing else moves
+            self.assertEqual(failed(d.data, machine), ["imports"])
+
+    def test_a_resource_in_another_language_fails(self):
+        for machine, d in self.each():
+            picture = [r for r in d.image.resources() if r[0] != pe_check.RT_MANIFEST][0]
+            d.put32(picture[3], 1031)
+            self.assertEqual(failed(d.data, machine), ["resource-language"])
+
+    def test_a_manifest_in_another_language_or_missing_fails(self):
+        for machine, d in self.each():
+            manifest = [r for r in d.image.resources() if r[0] == pe_check.RT_MANIFEST][0]
+            d.put32(manifest[3], 1031)
+            self.assertEqual(failed(d.data, machine), ["manifest", "resource-language"])
+            d.put32(manifest[3], 1033)
+            at = bytes(d.data).find(manifest[4])
+            d.data[at:at + 1] = b"#"  # no longer XML
+            self.assertEqual(failed(d.data, machine), ["manifest"])
+
+    def test_debug_sections_a_symbol_table_and_build_paths_fail_the_shipped_program(self):
+        for machine, d in self.each():
+            section = d.image.optional + struct.unpack_from("<H", d.data, d.image.pe + 4 + 16)[0]
+            original = bytes(d.data[section:section + 8])
+            d.data[section:section + 8] = b".debug_i"
+            self.assertEqual(failed(d.data, machine), ["no-debug-info"])
+            self.assertEqual(failed(d.data, machine, shipped=False), [])
+            d.data[section:section + 8] = original
+            d.put32(d.image.pe + 4 + 8, 0x400)  # a symbol table pointer and count
+            d.put32(d.image.pe + 4 + 12, 1)
+            self.assertEqual(failed(d.data, machine), ["stripped"])
+            d.put32(d.image.pe + 4 + 8, 0)
+            d.put32(d.image.pe + 4 + 12, 0)
+            for path in FORBIDDEN:
+                self.assertEqual(failed(d.data + b"C:" + path.encode() + b"x.cpp", machine), ["no-build-paths"])
+
+    def test_a_truncated_file_fails_without_a_crash(self):
+        for machine, d in self.each():
+            self.assertIn("pe-image", failed(d.data[:0x100], machine))
+            self.assertTrue(failed(d.data[:len(d.data) // 2], machine))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    for machine, path in zip(["i386", "x86-64"], sys.argv[1:]):
+        with open(path, "rb") as f:
+            IMAGES[machine] = f.read()
+    unittest.main(argv=sys.argv[:1], verbosity=2)
