@@ -90,6 +90,23 @@ HWND CopyDialog(Child* copy) {
   return dialog;
 }
 
+// Starts the launcher, answers Yes, and sees the copy's removal through to OK.
+void UninstallThroughTheCopy(const std::string& application, const std::string& commandLine,
+                             const std::string& doneText) {
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(application, commandLine));
+  Answer(launcher, IDYES);
+  EXPECT_EQ(launcher.Wait(), 0u);
+  Child copy;
+  HWND dialog = CopyDialog(&copy);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
+  EXPECT_EQ(ControlText(dialog, IDC_DONE_TEXT), doneText);
+  EXPECT_EQ(FindTopWindow("Uninstall", "#32770", copy.pid()), nullptr) << "no failure box";
+  PressButton(dialog, IDOK);
+  EXPECT_EQ(copy.Wait(), 0u);
+}
+
 TEST(Relaunch, AnswerNoChangesNothing) {
   RemoveTempCopies();
   SetRunOnceKey(true);
@@ -161,20 +178,7 @@ TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
   // Start the registered command as Add/Remove Programs does.
   std::string command;
   ASSERT_TRUE(ReadStringValue(HKEY_LOCAL_MACHINE, arpKey, "UninstallString", &command));
-  Child launcher;
-  ASSERT_TRUE(launcher.Start("", command));
-  Answer(launcher, IDYES);
-  EXPECT_EQ(launcher.Wait(), 0u);
-
-  Child copy;
-  HWND dialog = CopyDialog(&copy);
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
-  EXPECT_EQ(ControlText(dialog, IDC_DONE_TEXT),
-            "Rz App has been successfully removed from your computer.");
-  EXPECT_EQ(FindTopWindow("Uninstall", "#32770", copy.pid()), nullptr) << "no failure box";
-  PressButton(dialog, IDOK);
-  EXPECT_EQ(copy.Wait(), 0u);
+  UninstallThroughTheCopy("", command, "Rz App has been successfully removed from your computer.");
 
   EXPECT_FALSE(DirectoryExists(app));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, arpKey));
@@ -206,18 +210,8 @@ TEST(Relaunch, ALongLauncherLineReachesTheCopyCut) {
   std::string info = dir + "\\" + std::string(257 - dir.size() - 1 - 4, 'c') + ".dat";
   ASSERT_EQ(info.size(), 257u);
   ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Cut Short"))})));
-  Child launcher;
-  ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + info + "-and-more-after-it"));
-  Answer(launcher, IDYES);
-  EXPECT_EQ(launcher.Wait(), 0u);
-  Child copy;
-  HWND dialog = CopyDialog(&copy);
-  ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
-  EXPECT_EQ(ControlText(dialog, IDC_DONE_TEXT),
-            "Cut Short has been successfully removed from your computer.");
-  PressButton(dialog, IDOK);
-  EXPECT_EQ(copy.Wait(), 0u);
+  UninstallThroughTheCopy(ProgramPath(), "reruzove.exe " + info + "-and-more-after-it",
+                          "Cut Short has been successfully removed from your computer.");
 }
 
 }  // namespace
