@@ -300,25 +300,6 @@ TEST(Bitmaps, AreSixteenColourRle4WithTheStandardPalette) {
   }
 }
 
-// The pixels of a bitmap as 0x00RRGGBB, rows from the top.
-std::vector<uint32_t> Pixels(HBITMAP bitmap, LONG width, LONG height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
-  HDC screen = GetDC(nullptr);
-  int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
-                       DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  if (rows != height) pixels.clear();
-  for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
-
 uint32_t SystemColour(int index) {
   COLORREF c = GetSysColor(index);
   return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
@@ -340,8 +321,8 @@ TEST(Bitmaps, LoadWithTheSystemsThreeDColoursInPlaceOfTheGreys) {
     ASSERT_NE(GetObjectA(mapped, sizeof size, &size), 0);
     EXPECT_EQ(size.bmWidth, want.width);
     EXPECT_EQ(size.bmHeight, want.height);
-    std::vector<uint32_t> before = Pixels(plain, want.width, want.height);
-    std::vector<uint32_t> after = Pixels(mapped, want.width, want.height);
+    std::vector<DWORD> before = testkit::BitmapPixels(plain);
+    std::vector<DWORD> after = testkit::BitmapPixels(mapped);
     ASSERT_FALSE(before.empty());
     ASSERT_EQ(before.size(), after.size());
     // The corner is background (the markers) or border (the picture): light grey.

@@ -188,8 +188,8 @@ HWND WaitForMessageBox(DWORD pid, const char* caption, DWORD timeoutMs) {
 
 namespace {
 
-// The pixels of a screen rectangle, or of a bitmap drawn at the origin, as 0x00RRGGBB.
-std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
+// 32 bits a pixel, rows from the top.
+BITMAPINFO TopDownRgb(int width, int height) {
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -197,6 +197,12 @@ std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// The pixels of a rectangle of a device context (the screen's, say) as 0x00RRGGBB.
+std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
+  BITMAPINFO info = TopDownRgb(width, height);
   void* bits = nullptr;
   HDC memory = CreateCompatibleDC(source);
   HBITMAP target = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -214,6 +220,20 @@ std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
 
 }  // namespace
 
+std::vector<DWORD> BitmapPixels(HBITMAP bitmap) {
+  BITMAP size = {};
+  if (!GetObjectA(bitmap, sizeof size, &size)) return {};
+  BITMAPINFO info = TopDownRgb(size.bmWidth, size.bmHeight);
+  std::vector<DWORD> pixels(static_cast<size_t>(size.bmWidth) * size.bmHeight);
+  HDC screen = GetDC(nullptr);
+  int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(size.bmHeight), pixels.data(), &info,
+                       DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != size.bmHeight) pixels.clear();
+  for (DWORD& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
 bool ControlShowsBitmap(HWND dialog, int id, int bitmapId) {
   HMODULE program = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!program) return false;
@@ -221,14 +241,10 @@ bool ControlShowsBitmap(HWND dialog, int id, int bitmapId) {
       LoadImageA(program, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
   BITMAP size = {};
   GetObjectA(bitmap, sizeof size, &size);
-  HDC screen = GetDC(nullptr);
-  HDC drawn = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(drawn, bitmap);
-  std::vector<DWORD> expected = Pixels(drawn, 0, 0, size.bmWidth, size.bmHeight);
-  SelectObject(drawn, old);
-  DeleteDC(drawn);
+  std::vector<DWORD> expected = BitmapPixels(bitmap);
   DeleteObject(bitmap);
   FreeLibrary(program);
+  HDC screen = GetDC(nullptr);
 
   RECT rect;
   GetWindowRect(GetDlgItem(dialog, id), &rect);

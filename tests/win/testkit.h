@@ -70,6 +70,8 @@ void PressButton(HWND dialog, int id);
 // A message box of the given process with the given text in its caption; null on time-out.
 HWND WaitForMessageBox(DWORD pid, const char* caption = "Uninstall", DWORD timeoutMs = kWait);
 
+// A bitmap's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
+std::vector<DWORD> BitmapPixels(HBITMAP bitmap);
 // True when the control of the dialog shows, pixel for pixel, bitmap bitmapId of the
 // program as LR_LOADMAP3DCOLORS loads it. The control must not be covered.
 bool ControlShowsBitmap(HWND dialog, int id, int bitmapId);
