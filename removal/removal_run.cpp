@@ -3,11 +3,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/messages.h"
+#include "dlglib/bounded_format.h"
 #include "removal/failure_log.h"
 #include "removal/record_limits.h"
 #include "removal/removal_texts.h"
@@ -32,7 +32,7 @@ constexpr Pass kPasses[] = {
     {REC_REGISTRY_KEY, IDC_MARK_REGISTRY},
 };
 
-void Log(UninstallDialog* dialog, const char* first, ...) {
+void AppendLog(UninstallDialog* dialog, const char* first, ...) {
   va_list rest;
   va_start(rest, first);
   AppendLogV(&dialog->failureLog, first, rest);
@@ -60,21 +60,21 @@ HKEY RootKey(uint32_t root) {
 }
 
 void RemoveListedFile(UninstallDialog* dialog, const char* path) {
-  if (!FileFits(path) || !DeleteFileA(path)) Log(dialog, "Error deleting file: ", path, "\r\n", nullptr);
+  if (!FileFits(path) || !DeleteFileA(path)) AppendLog(dialog, "Error deleting file: ", path, "\r\n", nullptr);
 }
 
 void RemoveListedDirectory(UninstallDialog* dialog, const char* path) {
   if (!DirectoryFits(path)) {
-    Log(dialog, "Error removing directory: ", path, "\r\n", nullptr);
+    AppendLog(dialog, "Error removing directory: ", path, "\r\n", nullptr);
     return;
   }
   if (!IsDirectoryEmpty(path)) {
-    Log(dialog, "Directory ", path, " is not empty, so uninstall did not delete it.\r\n", nullptr);
+    AppendLog(dialog, "Directory ", path, " is not empty, so uninstall did not delete it.\r\n", nullptr);
     return;
   }
   // The shell would expand a wildcard into every match: such a path is never deleted.
   if (HasWildcard(path)) {
-    Log(dialog, "Error removing directory: ", path, "\r\n", nullptr);
+    AppendLog(dialog, "Error removing directory: ", path, "\r\n", nullptr);
     return;
   }
   char source[kPathBuffer + 4] = {};  // the path and two terminating NULs
@@ -86,14 +86,14 @@ void RemoveListedDirectory(UninstallDialog* dialog, const char* path) {
   op.pTo = nullptr;
   op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
   op.fAnyOperationsAborted = FALSE;
-  if (SHFileOperationA(&op) != 0) Log(dialog, "Error removing directory: ", path, "\r\n", nullptr);
+  if (SHFileOperationA(&op) != 0) AppendLog(dialog, "Error removing directory: ", path, "\r\n", nullptr);
 }
 
 void RemoveListedKey(UninstallDialog* dialog, uint32_t root, const char* subkey) {
   // An empty subkey would address the root key itself.
   HKEY key = RootKey(root);
   if (!key || subkey[0] == '\0' || !SubkeyFits(subkey) || RegDeleteKeyA(key, subkey) != ERROR_SUCCESS)
-    Log(dialog, "Error deleting registry key: ", subkey, "\r\n", nullptr);
+    AppendLog(dialog, "Error deleting registry key: ", subkey, "\r\n", nullptr);
 }
 
 void Act(UninstallDialog* dialog, const UninstallRecord& record) {
@@ -152,11 +152,11 @@ void RunRemoval(UninstallDialog* dialog) {
   UninstallInfo info = ReadUninstallInfo(block, size);
   if (info.damage != Damage::None) {
     char line[128];
-    snprintf(line, sizeof line,
+    FormatBounded(line, sizeof line,
              "Uninstall information is damaged at byte %u; the items listed after it were "
              "not removed.\r\n",
              info.damageOffset);
-    Log(dialog, line, nullptr);
+    AppendLog(dialog, line, nullptr);
   }
 
   char text[kTextBuffer];
@@ -201,7 +201,7 @@ bool IsDirectoryEmpty(const char* path) {
   char pattern[kPathBuffer];
   size_t n = strlen(path);
   const char* separator = (n == 0 || path[n - 1] == '\\') ? "" : "\\";
-  if (snprintf(pattern, sizeof pattern, "%s%s*", path, separator) >= static_cast<int>(sizeof pattern))
+  if (!FormatBounded(pattern, sizeof pattern, "%s%s*", path, separator))
     return false;  // the run checks the length first; never search a cut pattern
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA(pattern, &entry);

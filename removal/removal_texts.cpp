@@ -1,6 +1,7 @@
 #include "removal/removal_texts.h"
 
-#include <cstdio>
+#include "dlglib/bounded_format.h"
+
 #include <cstring>
 
 namespace {
@@ -30,19 +31,19 @@ size_t NameLength(const char* name) {
 
 void ComposeHeadline(const char* name, char* out) {
   if (!name) {
-    snprintf(out, kTextBuffer, "%s", kGenericHeadline);
+    FormatBounded(out, kTextBuffer, "%s", kGenericHeadline);
     return;
   }
-  snprintf(out, kTextBuffer, "%s%.*s%s", kHeadlineStart, static_cast<int>(NameLength(name)), name,
+  FormatBounded(out, kTextBuffer, "%s%.*s%s", kHeadlineStart, static_cast<int>(NameLength(name)), name,
            kHeadlineEnd);
 }
 
 void ComposeDoneText(const char* name, bool failed, char* out) {
   if (!name) {
-    snprintf(out, kTextBuffer, "%s", failed ? kGenericFailed : kGenericDone);
+    FormatBounded(out, kTextBuffer, "%s", failed ? kGenericFailed : kGenericDone);
     return;
   }
-  snprintf(out, kTextBuffer, "%.*s%s", static_cast<int>(NameLength(name)), name,
+  FormatBounded(out, kTextBuffer, "%.*s%s", static_cast<int>(NameLength(name)), name,
            failed ? kFailedEnd : kDoneEnd);
   if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
@@ -66,7 +67,7 @@ void ComposeFailureSummary(const TextBuffer& log, TextBuffer* out) {
   }
   if (rest) {
     char more[48];
-    snprintf(more, sizeof more, "... and %u more.", rest);
+    FormatBounded(more, sizeof more, "... and %u more.", rest);
     out->AppendString(more);
   }
 }
