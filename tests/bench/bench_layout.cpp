@@ -7,6 +7,7 @@ namespace bench {
 namespace {
 
 constexpr int kFilesPerDirectory = 20;
+constexpr int kDirectoriesPerGroup = 25;
 constexpr int kFilesPerEntry = 50;
 constexpr int kFilesPerKey = 10;
 constexpr int kGroup = 10;  // keys and entries come in groups: nine inside, then their parent
@@ -26,9 +27,14 @@ Shape ShapeForFiles(int files) {
 Layout MakeLayout(const std::string& root, const Shape& shape) {
   Layout layout;
   layout.root = root;
-  // The root holds one directory per remaining directory; the files are spread over them.
-  int leaves = shape.directories > 1 ? shape.directories - 1 : 0;
-  for (int d = 0; d < leaves; ++d) layout.directories.push_back(root + Numbered("\\d%04d", d));
+  // The root holds groups of about 25 directories each, which hold the files, so that no
+  // directory grows with the installation and the system's cost per item stays the same.
+  int inner = shape.directories > 1 ? shape.directories - 1 : 0;
+  int groups = (inner + kDirectoriesPerGroup) / (kDirectoriesPerGroup + 1);
+  int leaves = inner - groups;
+  for (int d = 0; d < leaves; ++d)
+    layout.directories.push_back(root + Numbered("\\g%03d", d % groups) + Numbered("\\d%04d", d));
+  for (int g = 0; g < groups; ++g) layout.directories.push_back(root + Numbered("\\g%03d", g));
   if (shape.directories > 0) layout.directories.push_back(root);
   for (int f = 0; f < shape.files; ++f) {
     std::string dir = leaves ? layout.directories[f % leaves] : root;

@@ -83,7 +83,7 @@ void LayOut(const bench::Layout& layout) {
 }
 
 // The uninstall information file an installer would have written for the layout.
-std::string WriteInfo(const bench::Layout& layout) {
+testbytes::Bytes InfoBytes(const bench::Layout& layout) {
   using namespace testbytes;
   Bytes info = Record(REC_APP_NAME, Z("Rz Bench"));
   auto add = [&](const Bytes& b) { info.insert(info.end(), b.begin(), b.end()); };
@@ -95,9 +95,13 @@ std::string WriteInfo(const bench::Layout& layout) {
   }
   for (const bench::RegistryKey& k : layout.keys)
     add(Key(k.machine ? 0x80000002u : 0x80000001u, k.subkey));
+  return info;
+}
+
+std::string WriteInfo(const bench::Layout& layout) {
   MakeDirectories(kInfoDir);
   std::string path = std::string(kInfoDir) + "\\uninst.dat";
-  if (!WriteBytes(path, info)) Fail("cannot write " + path);
+  if (!WriteBytes(path, InfoBytes(layout))) Fail("cannot write " + path);
   return path;
 }
 
@@ -124,6 +128,7 @@ struct Run {
   double peakKiB = 0;   // the peak working set, read before the process ends
   std::vector<double> replies;  // the dialog's reply times to WM_NULL, when pinged
   int timeouts = 0;
+  bool byEvent = false;  // the end came from OK's state change event, not from a look
 };
 
 double PeakWorkingSetKiB(HANDLE process) {
@@ -176,43 +181,59 @@ DWORD WINAPI PingDialog(LPVOID parameter) {
   return 0;
 }
 
+// The moment OK was enabled, as the system reports the change of its state.
+HWND watchedButton = nullptr;
+double enabledAt = 0;
+
+void CALLBACK OnStateChange(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND window, LONG /*object*/,
+                            LONG /*child*/, DWORD /*thread*/, DWORD /*time*/) {
+  if (window == watchedButton && enabledAt == 0 && IsWindowEnabled(window)) enabledAt = Now();
+}
+
 // Removal mode on the file, from its start through spawn.exe until OK is enabled; then
-// reads the process's peak working set and presses OK.
+// reads the process's peak working set and presses OK. The end is taken from the state
+// change event of OK, or, should none come, from a look every 20 ms; the harness stays
+// asleep in between, so it takes no time from the run it measures.
 Run RunProgram(const std::string& info, bool ping) {
   Run run;
   Child spawner;
   std::string pidFile = StageDir() + "bench-program.pid";
   double start = Now();
   StartThroughSpawner(&spawner, ProgramPath() + " /T " + info, pidFile);
-  HWND dialog = nullptr, ok = nullptr;
-  Pinger pinger{nullptr, &run};
-  HANDLE pingThread = nullptr;
-  for (unsigned i = 0;; ++i) {
-    if (!dialog) {
-      dialog = FindTopWindow(kDialogCaption, "#32770", 0);
-      if (dialog) {
-        ok = GetDlgItem(dialog, IDOK);
-        if (ping) {
-          pinger.dialog = dialog;
-          pingThread = CreateThread(nullptr, 0, PingDialog, &pinger, 0, nullptr);
-        }
-      }
-    } else if (IsWindowEnabled(ok)) {
+  HWND dialog = nullptr;
+  while (!(dialog = FindTopWindow(kDialogCaption, "#32770", 0))) {
+    if (Now() - start > kRunBound) Fail("the program's dialog did not appear");
+    Sleep(5);
+  }
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dialog, &pid);
+  watchedButton = GetDlgItem(dialog, IDOK);
+  enabledAt = 0;
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr,
+                                       OnStateChange, pid, 0, WINEVENT_OUTOFCONTEXT);
+  Pinger pinger{dialog, &run};
+  HANDLE pingThread = ping ? CreateThread(nullptr, 0, PingDialog, &pinger, 0, nullptr) : nullptr;
+  double seen = 0;
+  for (unsigned i = 0; enabledAt == 0; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    if (enabledAt == 0 && IsWindowEnabled(watchedButton)) {
+      seen = Now();
       break;
     }
     if (Now() - start > kRunBound) Fail("the program did not finish");
-    if (i % 256 == 255 && FindTopWindow("Uninstall", "#32770", 0))
-      Fail("the program showed a message box: " + MessageBoxText(FindTopWindow("Uninstall", "#32770", 0)));
-    Sleep(1);
+    if (i % 16 == 15 && FindTopWindow("Uninstall", "#32770", pid))
+      Fail("the program showed a message box: " + MessageBoxText(FindTopWindow("Uninstall", "#32770", pid)));
   }
-  run.ms = Now() - start;
+  run.ms = (enabledAt ? enabledAt : seen) - start;
+  run.byEvent = enabledAt != 0;
+  if (hook) UnhookWinEvent(hook);
   if (pingThread) {
     InterlockedExchange(&pinger.stop, 1);
     WaitForSingleObject(pingThread, INFINITE);
     CloseHandle(pingThread);
   }
-  DWORD pid = 0;
-  GetWindowThreadProcessId(dialog, &pid);
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
   if (!process) Fail("cannot open the program's process");
   run.peakKiB = PeakWorkingSetKiB(process);
@@ -261,7 +282,7 @@ Run RunFloor(const char* mode, int files) {
 void BenchRemoval(int runs, int files) {
   bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
   CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
-  std::vector<double> program, floor, bare, programPeak, floorPeak;
+  std::vector<double> program, floor, bare, windowed, programPeak, floorPeak;
   for (int r = 0; r < runs; ++r) {
     LayOut(layout);
     Run p = RunProgram(WriteInfo(layout), false);
@@ -272,11 +293,15 @@ void BenchRemoval(int runs, int files) {
     LayOut(layout);
     Run b = RunFloor("bare", files);
     CheckRemoved(layout, "the bare floor");
-    printf("run %d of %d files: program %.1f ms, floor %.1f ms, bare %.1f ms\n", r + 1, files, p.ms,
-           f.ms, b.ms);
+    LayOut(layout);
+    Run w = RunFloor("windowed", files);
+    CheckRemoved(layout, "the windowed floor");
+    printf("run %d of %d files: program %.1f ms (%s), floor %.1f ms, bare %.1f ms, windowed %.1f ms\n",
+           r + 1, files, p.ms, p.byEvent ? "by event" : "by look", f.ms, b.ms, w.ms);
     program.push_back(p.ms);
     floor.push_back(f.ms);
     bare.push_back(b.ms);
+    windowed.push_back(w.ms);
     programPeak.push_back(p.peakKiB);
     floorPeak.push_back(f.peakKiB);
   }
@@ -284,10 +309,12 @@ void BenchRemoval(int runs, int files) {
   Result(name + "program_ms", Median(program));
   Result(name + "floor_ms", Median(floor));
   Result(name + "bare_ms", Median(bare));
+  Result(name + "windowed_ms", Median(windowed));
   Result(name + "ratio", Median(program) / Median(floor));
   Result(name + "bare_ratio", Median(program) / Median(bare));
   Result(name + "program_peak_kib", Median(programPeak));
   Result(name + "floor_peak_kib", Median(floorPeak));
+  Result(name + "info_bytes", static_cast<double>(InfoBytes(layout).size()));
 }
 
 void BenchResponsive(int runs, int files) {

@@ -8,7 +8,8 @@
 // Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
 // SHGetPathFromIDListA) and DeleteFileA + RemoveDirectoryA for an icon or RemoveDirectoryA
 // for a folder; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
-// RemoveDirectoryA or RegDeleteKeyA per item. Sets DONE-EVENT after the last call, then
+// RemoveDirectoryA or RegDeleteKeyA per item. MODE "windowed" makes the exact calls on a
+// second thread while the first shows a window and runs a message loop. Sets DONE-EVENT after the last call, then
 // stays until EXIT-EVENT is set, so the harness can read its memory figures.
 
 #include <windows.h>
@@ -92,6 +93,37 @@ void RemoveBare(const bench::Layout& layout) {
   for (const bench::RegistryKey& key : layout.keys) RegDeleteKeyA(Root(key), key.subkey.c_str());
 }
 
+struct Worker {
+  const bench::Layout* layout;
+  HANDLE done;
+  DWORD mainThread;
+};
+
+DWORD WINAPI RemoveOnWorker(LPVOID parameter) {
+  Worker* w = static_cast<Worker*>(parameter);
+  RemoveExact(*w->layout);
+  SetEvent(w->done);
+  PostThreadMessageA(w->mainThread, WM_QUIT, 0, 0);
+  return 0;
+}
+
+// The exact calls on a second thread while this one shows a window and runs its message
+// loop, as the program's dialog does: what that arrangement costs under the system.
+void RemoveWindowed(const bench::Layout& layout, HANDLE done) {
+  HWND window = CreateWindowExA(0, "STATIC", "Rz Bench Floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                320, 200, nullptr, nullptr, nullptr, nullptr);
+  Worker worker{&layout, done, GetCurrentThreadId()};
+  MSG message;
+  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the worker posts
+  HANDLE thread = CreateThread(nullptr, 0, RemoveOnWorker, &worker, 0, nullptr);
+  while (thread && GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  if (thread) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  DestroyWindow(window);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
@@ -101,12 +133,16 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
   bench::Layout layout = bench::MakeLayout(__argv[2], bench::ShapeForFiles(atoi(__argv[3])));
   HANDLE done = OpenEventA(EVENT_MODIFY_STATE, FALSE, __argv[4]);
   HANDLE exitEvent = OpenEventA(SYNCHRONIZE, FALSE, __argv[5]);
-  if (!done || !exitEvent || (mode != "exact" && mode != "bare")) return 2;
-  if (mode == "exact")
-    RemoveExact(layout);
-  else
-    RemoveBare(layout);
-  SetEvent(done);
+  if (!done || !exitEvent || (mode != "exact" && mode != "bare" && mode != "windowed")) return 2;
+  if (mode == "windowed") {
+    RemoveWindowed(layout, done);
+  } else {
+    if (mode == "exact")
+      RemoveExact(layout);
+    else
+      RemoveBare(layout);
+    SetEvent(done);
+  }
   WaitForSingleObject(exitEvent, 60000);
   return 0;
 }

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Puts the figures of one ./bench.sh run into one table, each beside its goal.
+
+Reads the host benchmarks' JSON (Google Benchmark, medians of repetitions), the
+"RESULT name value" lines of the Windows harness, and the two executables' sizes. Prints
+the table; with --docs FILE also writes it, with the date and the machine, between the
+markers of FILE, keeping the rest of FILE as it is.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import re
+import subprocess
+import sys
+
+BEGIN = "<!-- bench.sh: begin of the generated part -->"
+END = "<!-- bench.sh: end of the generated part -->"
+
+
+def host_figures(path):
+    """CPU nanoseconds per item of each host benchmark, by its name and argument."""
+    with open(path) as f:
+        report = json.load(f)
+    per_item = {}
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+    for b in report["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        if b.get("error_occurred"):
+            sys.exit("benchmark %s failed: %s" % (b["run_name"], b.get("error_message")))
+        name, _, arg = b["run_name"].partition("/")
+        items = int(arg)
+        per_item[(name, items)] = b["cpu_time"] * scale[b["time_unit"]] / items
+    return per_item
+
+
+def wine_figures(path):
+    figures = {}
+    with open(path, errors="replace") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("FAILED"):
+                sys.exit("the Windows harness failed: " + line)
+            m = re.match(r"RESULT (\S+) (\S+)$", line)
+            if m:
+                figures[m.group(1)] = float(m.group(2))
+    return figures
+
+
+def verdict(passed):
+    return "met" if passed else "**missed**"
+
+
+def rows(host, wine, win32_size, win64_size):
+    r = []
+
+    def row(what, measured, goal, passed=None):
+        r.append((what, measured, goal, "for information" if passed is None else verdict(passed)))
+
+    def ns(value):
+        return "%.1f ns" % value if value < 1000 else "%.2f µs" % (value / 1000)
+
+    load = host[("BM_LoadAndCheck", 100000)]
+    walks = host[("BM_FivePassWalks", 100000)]
+    row("Reader: load and check a 100,000-record file (`ReadUninstallInfo`), per record",
+        "%s (%s at 10,000)" % (ns(load), ns(host[("BM_LoadAndCheck", 10000)])), "≤ 1 µs", load <= 1000)
+    row("Reader: the five passes' walks over it (`NextRecord`), per record",
+        "%s (%s at 10,000)" % (ns(walks), ns(host[("BM_FivePassWalks", 10000)])), "≤ 1 µs", walks <= 1000)
+
+    log10k = host[("BM_LogAppendLog", 10000)]
+    exact10k = host[("BM_LogExactGrowth", 10000)]
+    log100k = host[("BM_LogAppendLog", 100000)]
+    row("Failure log: 10,000 lines, exact growth (`TextBuffer::Append`) ÷ `AppendLog`",
+        "%.0f× (%s against %s per line)" % (exact10k / log10k, ns(exact10k), ns(log10k)),
+        "> 1 (`AppendLog` faster)", exact10k > log10k)
+    row("Failure log: 100,000 lines through `AppendLog`, per line", ns(log100k), "≤ 1 µs", log100k <= 1000)
+    row("Failure log: per line at 100,000 lines ÷ per line at 10,000",
+        "%.2f (%s against %s)" % (log100k / log10k, ns(log100k), ns(log10k)),
+        "≤ 2 (flat; exact growth would be ≈ 10)", log100k / log10k <= 2)
+
+    def removal(files, key):
+        return wine["removal.%d.%s" % (files, key)]
+
+    ratio = removal(10000, "ratio")
+    row("Whole uninstall under wine64, 10,000 files in 500 directories, 200 Start-menu entries, "
+        "1,000 registry keys: program ÷ floor program",
+        "%.2f (%.0f ms against %.0f ms)" % (ratio, removal(10000, "program_ms"), removal(10000, "floor_ms")),
+        "≤ 1.10", ratio <= 1.10)
+    row("The same against bare `DeleteFileA`, `RemoveDirectoryA`, `RegDeleteKeyA` calls",
+        "%.2f (floor of bare calls %.0f ms)" % (removal(10000, "bare_ratio"), removal(10000, "bare_ms")), "—")
+    row("The same against the floor's calls made on a second thread while the first shows a window",
+        "%.2f (that floor %.0f ms)" % (removal(10000, "program_ms") / removal(10000, "windowed_ms"),
+                                      removal(10000, "windowed_ms")), "—")
+    sizes = [1000, 10000, 50000]
+    ratios = [removal(n, "ratio") for n in sizes]
+    flat = ratios[1] <= 1.1 * ratios[0] and ratios[2] <= 1.1 * ratios[1]
+    row("Program ÷ floor at 1,000 / 10,000 / 50,000 files (items in the same proportions)",
+        " / ".join("%.2f" % x for x in ratios) + " (program %s ms per 1,000 files)"
+        % " / ".join("%.0f" % (removal(n, "program_ms") * 1000 / n) for n in sizes),
+        "flat: each ≤ 1.1 × the one before", flat)
+    row("Program and floor on an empty list: start to OK enabled, start to last call",
+        "%.0f ms and %.0f ms" % (removal(0, "program_ms"), removal(0, "floor_ms")), "—")
+
+    worst = wine["responsive.20000.worst_ms"]
+    row("Dialog's worst reply to `WM_NULL` (`SendMessageTimeout` every 50 ms from another process) "
+        "while 20,000 files are removed",
+        "%.1f ms (median %.1f ms over %d pings, %d timed out)"
+        % (worst, wine["responsive.20000.median_reply_ms"], wine["responsive.20000.pings"],
+           wine["responsive.20000.timeouts"]), "< 100 ms", worst < 100)
+    row("Total run time of that 20,000-file removal, start to OK enabled",
+        "%.0f ms" % wine["responsive.20000.total_ms"], "—")
+    yes = wine["launcher.yes_to_dialog_ms"]
+    row("Launcher: from pressing Yes to the copy's dialog appearing",
+        "%.0f ms" % yes, "≤ 1,000 ms", yes <= 1000)
+    asked = wine["launcher.start_to_question_ms"]
+    row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
+
+    row("Size of `build/win32/reruzove.exe` (PE32, shipped)",
+        "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
+    row("Size of `build/win64/reruzove.exe` (PE32+, for the tests)",
+        "%d bytes (%.1f KiB)" % (win64_size, win64_size / 1024), "—")
+    peak = removal(10000, "program_peak_kib")
+    empty_peak = removal(0, "program_peak_kib")
+    floor_growth = removal(10000, "floor_peak_kib") - removal(0, "floor_peak_kib")
+    info_kib = removal(10000, "info_bytes") / 1024
+    growth = peak - empty_peak
+    row("Program's peak working set during the 10,000-file run (wine's resident peak)",
+        "%.1f MiB: %.1f MiB over its peak on an empty list (floor grew %.1f MiB; the file is %.0f KiB)"
+        % (peak / 1024, growth / 1024, floor_growth / 1024, info_kib),
+        "growth ≤ floor's growth + the file", growth <= floor_growth + info_kib)
+    return r
+
+
+def table(r):
+    lines = ["| what | measured | goal | |", "|---|---|---|---|"]
+    lines += ["| %s | %s | %s | %s |" % row for row in r]
+    return "\n".join(lines)
+
+
+def command(args):
+    try:
+        return subprocess.run(args, capture_output=True, text=True, check=False).stdout.strip()
+    except OSError:
+        return "unknown"
+
+
+def machine():
+    cpu = "unknown"
+    memory = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                memory = "%.1f GiB" % (int(line.split()[1]) / 1024 / 1024)
+    return [
+        "- Date: %s" % datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
+        "- Machine: %s processors (`nproc`), %s, %s of memory" % (os.cpu_count(), cpu, memory),
+        "- Load average at the end of the run: %s" % open("/proc/loadavg").read().split(" ", 3)[:3],
+        "- Wine: %s; host compiler: %s; Windows compiler: %s" % (
+            command(["/usr/lib/wine/wine64", "--version"]),
+            command(["clang++", "--version"]).splitlines()[0],
+            command(["i686-w64-mingw32-g++-posix", "--version"]).splitlines()[0]),
+    ]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--win32", required=True)
+    parser.add_argument("--win64", required=True)
+    parser.add_argument("--docs")
+    args = parser.parse_args()
+    text = table(rows(host_figures(args.host), wine_figures(args.wine),
+                      os.path.getsize(args.win32), os.path.getsize(args.win64)))
+    print(text)
+    if args.docs:
+        generated = "\n".join([BEGIN, ""] + machine() + ["", text, "", END])
+        try:
+            with open(args.docs) as f:
+                old = f.read()
+        except FileNotFoundError:
+            old = "# Benchmarks\n\n%s\n%s\n" % (BEGIN, END)
+        if BEGIN not in old or END not in old:
+            sys.exit("%s has no generated part to replace" % args.docs)
+        head, rest = old.split(BEGIN, 1)
+        tail = rest.split(END, 1)[1]
+        with open(args.docs, "w") as f:
+            f.write(head + generated + tail)
+
+
+if __name__ == "__main__":
+    main()
