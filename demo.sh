@@ -1,8 +1,155 @@
 #!/usr/bin/env bash
-# The program's main job, shown under wine64. For now it builds what exists and shows
-# the notice that a start without arguments gives; the full uninstall demo comes later.
+# The program's main job, shown under wine64: installs what is missing, builds, lays out
+# a sample application in a throwaway Wine prefix, starts its registered UninstallString
+# as Add/Remove Programs does and shows what was removed and what is left.
+#
+# Usage: ./demo.sh [--interactive] [--without-runonce] [--out DIR]
+#   (default)           headless on a private display: the demo answers Yes and presses
+#                       OK itself and saves a picture of each stage in DIR
+#   --interactive       on your display (DISPLAY must be set): you answer and press OK
+#   --without-runonce   leave out the RunOnce key, to see the launcher's failure message
+#   --out DIR           where the pictures go (default build/demo)
+# RZ_DEMO_WIN64 and RZ_DEMO_HOST name other build folders to use as they are, without
+# installing or building.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup.sh
-tools/build.sh
-echo "demo: only the notice of a start without arguments exists so far."
+root=$(pwd)
+
+interactive=0
+layout_option=
+out=build/demo
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --interactive) interactive=1 ;;
+    --without-runonce) layout_option=--without-runonce ;;
+    --out) [ $# -ge 2 ] || { echo "demo: --out needs a folder" >&2; exit 2; }; out=$2; shift ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "demo: unknown option $1 (try --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ $interactive -eq 1 ] && [ -z "${DISPLAY:-}" ]; then
+  echo "demo: --interactive needs a display, and DISPLAY is not set" >&2
+  exit 2
+fi
+
+started=$SECONDS
+say() { printf '\n== %s\n' "$*"; }
+die() { echo "demo: FAILED: $*" >&2; exit 1; }
+
+win64=${RZ_DEMO_WIN64:-build/win64}
+host=${RZ_DEMO_HOST:-build/host}
+if [ -z "${RZ_DEMO_WIN64:-}${RZ_DEMO_HOST:-}" ]; then
+  say "Installing what is missing and building"
+  tools/setup.sh
+  tools/build.sh
+fi
+program=$win64/reruzove.exe
+driver=$win64/tools/demo/demo_driver.exe
+info_tool=$host/tools/uninstall-info/uninstall-info
+for f in "$program" "$driver" "$info_tool"; do
+  [ -x "$f" ] || die "$f was not built"
+done
+
+. tests/wine/wine-env.sh
+work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-demo.XXXXXX")
+cleanup() {
+  stop_all
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+say "Making a throwaway Wine prefix"
+tests/wine/make-template.sh "$work/prefix" >"$work/template.log" 2>&1 ||
+  { cat "$work/template.log" >&2; die "could not make a Wine prefix"; }
+export WINEPREFIX="$work/prefix"
+# Nothing in the prefix may write menu entries or associations on this machine.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe="
+# Wine searches the prefix's Fonts folder but not the folder where Debian puts Wine's own
+# fonts: copied there, the dialogs get the font they ask for and the caption buttons
+# their glyphs.
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null ||
+  echo "demo: Wine's fonts (fonts-wine) are missing; the pictures use stand-in fonts"
+hand=$WINEPREFIX/drive_c/demo   # C:\demo: the driver and the hand-over files
+mkdir -p "$hand/shots"
+cp "$program" "$driver" "$hand/"
+if [ $interactive -eq 0 ]; then
+  start_xvfb || die "Xvfb did not start"
+fi
+start_wineserver
+wait_for_wineserver
+mkdir -p "$out"
+rm -f "$out"/demo-*.png
+
+# Each Windows step starts in C:\demo: the host's working directory has no drive letter.
+driver_step() { (cd "$hand" && "$WINE" 'C:\demo\demo_driver.exe' "$@" 2>>"$work/wine.log"); }
+
+say "Installing the sample application"
+driver_step layout $layout_option || die "the sample could not be laid out"
+# Where the information file goes, as the driver registered it, on drive C:.
+info_win=$(cat "$hand/info-path")
+case "$info_win" in 'C:\'*) ;; *) die "the information file is not on drive C: ($info_win)" ;; esac
+info_unix=${info_win#C:\\}
+info_unix="$WINEPREFIX/drive_c/${info_unix//\\//}"
+[ -d "$(dirname "$info_unix")" ] || die "the sample's folder is not where $info_win says"
+"$info_tool" build "$hand/sample.manifest" -o "$info_unix" ||
+  die "uninstall-info could not write $info_win"
+echo "  uninstall information file $info_win: $(stat -c %s "$info_unix") bytes," \
+  "written by uninstall-info from the sample's manifest"
+
+say "Uninstalling, as Add/Remove Programs does"
+[ $interactive -eq 1 ] && echo "  Answer the question and press OK in the window that opens."
+run_option=
+[ $interactive -eq 1 ] && run_option=--interactive
+# A virtual desktop, so that Wine draws the window captions without a window manager.
+(cd "$hand" && exec "$WINE" explorer /desktop=Demo,1024x768 'C:\demo\demo_driver.exe' run \
+  $run_option 2>>"$work/wine.log") &
+desktop_pid=$!
+
+# Take the pictures the driver asks for, until it has written its result.
+shoot() {
+  local request=$1 name left top right bottom m=12 x y w h
+  name=$(basename "$request" .req)
+  read -r left top right bottom <"$request"
+  x=$((left > m ? left - m : 0)); y=$((top > m ? top - m : 0))
+  w=$((right + m < 1024 ? right + m - x : 1024 - x))
+  h=$((bottom + m < 768 ? bottom + m - y : 768 - y))
+  import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" +repage -strip \
+    "$out/demo-$name.png" || die "could not take the picture of stage $name"
+  rm -f "$request"
+  : >"$hand/shots/$name.ack"
+}
+bound=$((interactive ? 3600 : 180))
+deadline=$((SECONDS + bound))
+while [ ! -f "$hand/result" ] && [ $SECONDS -lt $deadline ]; do
+  for request in "$hand"/shots/*.req; do
+    [ -f "$request" ] && shoot "$request"
+  done
+  if ! kill -0 "$desktop_pid" 2>/dev/null; then
+    sleep 0.5   # the result may be written just before the desktop goes
+    break
+  fi
+  sleep 0.05
+done
+[ -f "$hand/result" ] || die "the uninstall did not come to an end (see above)"
+result=$(cat "$hand/result")
+if [ -f "$hand/shots/running.late" ]; then
+  rm -f "$out/demo-running.png"
+  echo "demo: no picture of the running dialog: the removal was over before it was taken"
+fi
+
+say "What was removed and what is left"
+driver_step report || die "the uninstall did not leave what it should"
+[ "$result" = failed ] && die "a failure message stopped the uninstall (pictured in $out)"
+
+say "Pictures of each stage, in $out/"
+shots=$(cd "$out" && ls demo-*.png 2>/dev/null || true)
+if [ $interactive -eq 0 ] && [ "$result" = yes ]; then
+  for stage in question finished; do
+    [ -f "$out/demo-$stage.png" ] || die "no picture of the stage $stage"
+  done
+fi
+[ -n "$shots" ] && printf '  %s\n' $shots || echo "  none (you did the clicking)"
+echo
+echo "demo: done in $((SECONDS - started)) s"

@@ -20,6 +20,7 @@ want_pkg clang
 want_pkg libclang-rt-dev
 want_pkg python3
 want_pkg imagemagick
+want_pkg fonts-wine
 want_pkg file
 want_pkg procps
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)

@@ -1,0 +1,359 @@
+// demo_driver: the Windows half of ./demo.sh. It lays out the sample application, starts
+// its registered UninstallString as Add/Remove Programs does, follows the launcher and
+// the copy through each stage (pressing Yes and OK unless a person does), and counts
+// what was removed and what is left.
+//
+//   demo_driver layout [--without-runonce]   lay out the sample, write sample.manifest
+//   demo_driver run [--interactive]          the uninstall, stage by stage
+//   demo_driver report                       what was removed and what is left
+//
+// Files of the hand-over with demo.sh live beside this executable (C:\demo\).
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "testkit.h"
+#include "tools/demo/sample_app.h"
+
+using namespace testkit;
+
+namespace {
+
+constexpr char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr char kDialogCaption[] = "Remove Application";
+constexpr char kBoxCaption[] = "Uninstall";
+constexpr DWORD kShotWait = 20000;
+// How long a person may take over each stage in interactive mode.
+constexpr DWORD kPersonWait = 15 * 60 * 1000;
+
+void Say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+int Fail(const std::string& why) {
+  Say("demo: FAILED: %s", why.c_str());
+  return 1;
+}
+
+std::string TempDir() {
+  char path[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, path);
+  return path;
+}
+
+std::vector<std::string> TempCopies() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((TempDir() + "RERUZOVE-*.exe").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return names;
+}
+
+// The values under RunOnce, as name and data.
+std::vector<std::pair<std::string, std::string>> RunOnceValues() {
+  std::vector<std::pair<std::string, std::string>> values;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunOnce, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  for (DWORD i = 0;; ++i) {
+    char name[512];
+    BYTE data[2048];
+    DWORD nameSize = sizeof name, dataSize = sizeof data - 1, type = 0;
+    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+      break;
+    data[dataSize] = 0;
+    values.emplace_back(name, reinterpret_cast<const char*>(data));
+  }
+  RegCloseKey(key);
+  return values;
+}
+
+bool WriteFileText(const std::string& path, const std::string& text) {
+  // Written under another name and renamed, so demo.sh never reads half of it.
+  std::string partial = path + ".part";
+  return WriteText(partial, text) && MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+/* How the screenshots are taken: Windows programs cannot see the X display, so the
+   driver asks demo.sh. For stage NAME it writes shots\NAME.req holding the window's
+   screen rectangle ("left top right bottom") and waits; demo.sh takes the picture of
+   that part of the screen, saves NAME.png and answers with shots\NAME.ack. The window
+   stays as it is meanwhile: the driver presses nothing until the answer has come. */
+bool Screenshot(const char* stage, HWND window) {
+  // Wine's virtual desktop, with no window manager, leaves the caption of the foreground
+  // window drawn as inactive; WM_NCACTIVATE has it drawn as the active one it is.
+  SetForegroundWindow(window);
+  DWORD_PTR ignored;
+  if (GetForegroundWindow() == window)
+    SendMessageTimeoutA(window, WM_NCACTIVATE, TRUE, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+  // Let the window's thread handle what is queued (painting included) first.
+  SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+  Sleep(200);
+  RECT r;
+  GetWindowRect(window, &r);
+  std::string shots = StageDir() + "shots\\";
+  std::string ack = shots + stage + ".ack";
+  DeleteFileA(ack.c_str());
+  char rect[64];
+  snprintf(rect, sizeof rect, "%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+  if (!WriteFileText(shots + stage + ".req", rect)) return false;
+  return WaitUntil([&] { return FileExists(ack); }, kShotWait);
+}
+
+// A message box of this program's caption shown by the process.
+HWND FindBox(DWORD pid) {
+  HWND box = FindTopWindow(kBoxCaption, "#32770", pid);
+  return box && GetDlgItem(box, kMessageBoxText) ? box : nullptr;
+}
+
+class Run {
+ public:
+  explicit Run(bool interactive) : interactive_(interactive) {}
+  int Go();
+
+ private:
+  DWORD Bound() const { return interactive_ ? kPersonWait : kWait; }
+  bool Shot(const char* stage, HWND window);
+  int FailureBox(HWND box, const char* who);
+  bool WriteResult(const char* answer);
+
+  bool interactive_;
+};
+
+bool Run::Shot(const char* stage, HWND window) {
+  if (interactive_) return true;
+  if (!Screenshot(stage, window)) {
+    Fail(std::string("no screenshot of the stage \"") + stage + "\" was taken");
+    return false;
+  }
+  return true;
+}
+
+// A failure message stops the demo: it is shown, pictured and, headless, confirmed.
+int Run::FailureBox(HWND box, const char* who) {
+  Say("The %s shows a failure message:\n  \"%s\"", who, MessageBoxText(box).c_str());
+  Shot("failure", box);
+  if (!interactive_) PressButton(box, IDOK);
+  WaitForWindowGone(box, Bound());
+  WriteResult("failed");
+  return Fail(std::string("the ") + who + " could not do its work");
+}
+
+bool Run::WriteResult(const char* answer) {
+  return WriteFileText(StageDir() + "result", std::string(answer) + "\n");
+}
+
+int Run::Go() {
+  SampleApp app = DescribeSampleApp();
+  std::string command;
+  if (!ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command))
+    return Fail("the sample's Add/Remove Programs entry has no UninstallString");
+  Say("Starting the UninstallString as Add/Remove Programs does:\n  %s", command.c_str());
+  Child launcher;
+  if (!launcher.Start("", command)) return Fail("the UninstallString does not start");
+
+  // Stage 1: the question.
+  HWND question = WaitForMessageBox(launcher.pid(), kBoxCaption, Bound());
+  if (!question) return Fail("the launcher asked no question");
+  Say("The launcher asks:\n  \"%s\"", MessageBoxText(question).c_str());
+  if (!Shot("question", question)) return 1;
+  if (interactive_) {
+    Say("Waiting for your answer.");
+  } else {
+    PressButton(question, IDYES);
+    Say("Answered Yes.");
+  }
+  if (!WaitForWindowGone(question, Bound())) return Fail("the question was not answered");
+
+  // The launcher now ends, or shows its one failure message.
+  HWND failure = nullptr;
+  WaitUntil([&] { return !launcher.Running() || (failure = FindBox(launcher.pid())) != nullptr; },
+            Bound());
+  if (failure) return FailureBox(failure, "launcher");
+  if (launcher.Running()) return Fail("the launcher did not end");
+  if (TempCopies().empty()) {
+    // Yes always leaves a copy (or the failure message): this was No.
+    Say("The answer was No: the launcher ended and nothing was changed.");
+    return WriteResult("no") ? 0 : Fail("cannot write the result");
+  }
+  Say("The launcher made its copy, registered its clean-up and ended.");
+
+  // Stage 2: the copy's dialog at work.
+  HWND dialog = WaitForWindow(kDialogCaption, "#32770", 0, Bound());
+  if (!dialog) return Fail("the copy showed no \"Remove Application\" dialog");
+  DWORD shownAt = GetTickCount();
+  DWORD copyPid = 0;
+  GetWindowThreadProcessId(dialog, &copyPid);
+  Child copy;
+  if (!copy.Adopt(copyPid)) return Fail("cannot follow the copy's process");
+  Say("The copy shows \"%s\":\n  \"%s\"", kDialogCaption,
+      ControlText(dialog, IDC_HEADLINE).c_str());
+  if (!interactive_) {
+    bool runningBefore = !IsControlEnabled(dialog, IDOK);
+    if (!Shot("running", dialog)) return 1;
+    // OK is enabled by the run's last step: disabled on both sides of the picture, the
+    // picture shows the run under way.
+    if (runningBefore && !IsControlEnabled(dialog, IDOK)) {
+      Say("Pictured while the removal was running.");
+    } else {
+      // demo.sh drops the picture: it shows the end, not the run.
+      Say("demo: warning: the removal finished before its picture was taken");
+      WriteFileText(StageDir() + "shots\\running.late", "late\n");
+    }
+  }
+
+  // Stage 3: the run finishes (OK enabled) or stops at a failure message.
+  WaitUntil(
+      [&] {
+        return IsControlEnabled(dialog, IDOK) || (failure = FindBox(copyPid)) != nullptr ||
+               !IsWindow(dialog);
+      },
+      interactive_ ? kPersonWait : 120000);
+  if (failure) return FailureBox(failure, "copy");
+  if (!IsWindow(dialog) || !IsControlEnabled(dialog, IDOK))
+    return Fail("the removal did not finish");
+  Say("The removal has finished, %.1f s after the dialog appeared:\n  \"%s\"",
+      (GetTickCount() - shownAt) / 1000.0, ControlText(dialog, IDC_DONE_TEXT).c_str());
+  if (!Shot("finished", dialog)) return 1;
+  if (interactive_) {
+    Say("Waiting for you to press OK.");
+  } else {
+    PressButton(dialog, IDOK);
+    Say("Pressed OK.");
+  }
+  if (copy.Wait(Bound()) != 0) return Fail("the copy did not end after OK");
+  Say("The copy has ended.");
+  return WriteResult("yes") ? 0 : Fail("cannot write the result");
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int Layout(bool withRunOnce) {
+  SampleApp app = DescribeSampleApp();
+  std::string error;
+  if (!LayOutSampleApp(app, StageDir() + "reruzove.exe", &error)) return Fail(error);
+  if (withRunOnce && !CreateKey(HKEY_CURRENT_USER, kRunOnce))
+    return Fail("cannot create the RunOnce key");
+  if (!withRunOnce) RegDeleteKeyA(HKEY_CURRENT_USER, kRunOnce);
+  if (!WriteFileText(StageDir() + "sample.manifest", SampleManifest(app)) ||
+      !WriteFileText(StageDir() + "info-path", app.infoFile))
+    return Fail("cannot write the sample's manifest");
+
+  Say("Installed %s:", app.name.c_str());
+  Say("  %s, in %s:", Plural(app.files.size(), "file", "files").c_str(),
+      Plural(app.directories.size(), "directory", "directories").c_str());
+  std::string prefix = app.appDir + "\\";
+  std::string clipart = prefix + "clipart\\";
+  for (const std::string& file : app.files)
+    if (file.compare(0, clipart.size(), clipart) != 0) Say("    %s", file.c_str());
+  Say("    %s (%s, in %s)", clipart.c_str(), Plural(app.clipArtFiles, "file", "files").c_str(),
+      Plural(app.clipArtFolders, "folder", "folders").c_str());
+  Say("  Start-menu icons, under %s:", ProgramsFolder().c_str());
+  for (const StartMenuIcon& icon : app.icons)
+    Say("    %s\\%s", icon.folder.c_str(), icon.file.c_str());
+  Say("  Registry keys, deepest first as the information file lists them:");
+  for (const RegistryKey& key : app.keys) Say("    %s", KeyName(key).c_str());
+  std::string command;
+  ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command);
+  Say("  Add/Remove Programs entry HKLM\\%s:", app.arpKey.c_str());
+  Say("    DisplayName     %s", app.name.c_str());
+  Say("    UninstallString %s", command.c_str());
+  Say("  HKCU\\%s: %s", kRunOnce,
+      withRunOnce ? "present, for the launcher's clean-up value"
+                  : "MISSING, so that the launcher fails");
+  return 0;
+}
+
+void SayCount(const char* what, size_t total, size_t left) {
+  Say("  %-20s %5zu of %zu", what, total - left, total);
+}
+
+void SayEach(const std::vector<std::string>& items) {
+  for (const std::string& item : items) Say("    still there: %s", item.c_str());
+}
+
+// After Yes: everything listed is gone, and the copy and its clean-up value are left.
+// After No: everything is still there, and there is neither. After a failure message:
+// what there is, without a verdict.
+int Report() {
+  SampleApp app = DescribeSampleApp();
+  std::string answer;
+  FILE* f = fopen((StageDir() + "result").c_str(), "r");
+  if (f) {
+    char line[32] = "";
+    if (fgets(line, sizeof line, f)) answer = std::string(line, strcspn(line, "\r\n"));
+    fclose(f);
+  }
+  Remains left = FindRemains(app);
+  std::vector<std::string> copies = TempCopies();
+  auto values = RunOnceValues();
+
+  if (answer == "no") {
+    size_t total = app.files.size() + app.directories.size() + app.icons.size() +
+                   app.startMenuFolders.size() + app.keys.size();
+    Say("Nothing was removed: %zu of %zu items are still there; no copy, %s.", left.Count(),
+        total, values.empty() ? "no RunOnce value" : "but a RunOnce value");
+    if (left.Count() != total || !copies.empty() || !values.empty())
+      return Fail("answering No changed something");
+    return 0;
+  }
+
+  Say("Removed:");
+  SayCount("files", app.files.size(), left.files.size());
+  SayEach(left.files);
+  SayCount("directories", app.directories.size(), left.directories.size());
+  SayEach(left.directories);
+  SayCount("Start-menu icons", app.icons.size(), left.icons.size());
+  SayEach(left.icons);
+  SayCount("Start-menu folders", app.startMenuFolders.size(), left.startMenuFolders.size());
+  SayEach(left.startMenuFolders);
+  SayCount("registry keys", app.keys.size(), left.keys.size());
+  SayEach(left.keys);
+  Say("  %s: %s", app.appDir.c_str(),
+      DirectoryExists(app.appDir) ? "still there" : "gone, with the installed uninstaller");
+
+  Say("Left, to be cleaned up at the next logon:");
+  for (const std::string& name : copies) Say("  the temporary copy %s%s", TempDir().c_str(), name.c_str());
+  for (const auto& value : values)
+    Say("  HKCU\\%s\n    %s = %s", kRunOnce, value.first.c_str(), value.second.c_str());
+
+  // A failure message has already stopped the demo; this only shows where it stopped.
+  if (answer == "failed") return 0;
+  if (left.Count() != 0) return Fail(Plural(left.Count(), "listed item is", "listed items are") +
+                                     " still there");
+  if (copies.size() != 1) return Fail("expected one temporary copy, found " + std::to_string(copies.size()));
+  std::string copyPath = TempDir() + copies[0];
+  if (values.size() != 1 || values[0].first != "VORN.uninstall." + copies[0] ||
+      values[0].second != "cmd.exe /q /c del \"" + copyPath + "\"")
+    return Fail("the RunOnce value does not delete the temporary copy");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string verb = argc > 1 ? argv[1] : "";
+  std::string option = argc > 2 ? argv[2] : "";
+  if (verb == "layout" && (option.empty() || option == "--without-runonce"))
+    return Layout(option.empty());
+  if (verb == "run" && (option.empty() || option == "--interactive"))
+    return Run(!option.empty()).Go();
+  if (verb == "report" && option.empty()) return Report();
+  fprintf(stderr, "usage: demo_driver layout [--without-runonce] | run [--interactive] | report\n");
+  return 2;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The demo's sample application: what its installer would have put on the machine (a
+// program folder of nested folders, a clip-art library big enough that the removal
+// takes a moment, a Start-menu folder of shortcuts, HKCU and HKLM keys and the
+// Add/Remove Programs entry), laid out for real, written as an uninstall-info manifest,
+// and counted again after the uninstall. Used by demo_driver.cpp.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct StartMenuIcon {
+  std::string folder;  // below the user's Programs folder
+  std::string file;
+};
+
+struct RegistryKey {
+  HKEY root;
+  std::string subkey;
+};
+
+struct SampleApp {
+  std::string name;         // the display name
+  std::string appDir;       // where the application is installed
+  std::string uninstaller;  // the installed reruzove.exe, inside appDir
+  std::string infoFile;     // its uninstall information file, inside appDir
+  std::string arpKey;       // the Add/Remove Programs entry below HKLM
+  // Everything the uninstall information file lists, each in the order the records are
+  // written: directories inner before outer, keys deepest first.
+  std::vector<std::string> files;
+  std::vector<std::string> directories;
+  std::vector<StartMenuIcon> icons;
+  std::vector<std::string> startMenuFolders;
+  std::vector<RegistryKey> keys;
+  size_t clipArtFiles = 0;    // how many of the files are the clip-art library's
+  size_t clipArtFolders = 0;  // and in how many folders
+};
+
+// The sample as it is laid out in this prefix (Program Files, Programs folder).
+SampleApp DescribeSampleApp();
+
+// Creates every file, directory, shortcut and key, with a copy of uninstallerSource as
+// the installed uninstaller and the Add/Remove Programs entry whose UninstallString
+// starts it with the information file's path. Does not write the information file.
+// False with *error set when something cannot be made.
+bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
+                     std::string* error);
+
+// The uninstall-info manifest that lists everything above, name first.
+std::string SampleManifest(const SampleApp& app);
+
+// "HKLM" or "HKCU" and the subkey, as the demo prints a key.
+std::string KeyName(const RegistryKey& key);
+
+// What of the sample still exists, each entry as the demo prints it.
+struct Remains {
+  std::vector<std::string> files, directories, icons, startMenuFolders, keys;
+  size_t Count() const;
+};
+Remains FindRemains(const SampleApp& app);
