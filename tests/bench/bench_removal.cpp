@@ -311,6 +311,11 @@ void BenchRemoval(int runs, int files) {
   Result(name + "bare_ms", Median(bare));
   Result(name + "windowed_ms", Median(windowed));
   Result(name + "ratio", Median(program) / Median(floor));
+  // The shortest runs are the least disturbed by whatever else the machine is doing.
+  Result(name + "program_min_ms", *std::min_element(program.begin(), program.end()));
+  Result(name + "floor_min_ms", *std::min_element(floor.begin(), floor.end()));
+  Result(name + "min_ratio", *std::min_element(program.begin(), program.end()) /
+                                 *std::min_element(floor.begin(), floor.end()));
   Result(name + "bare_ratio", Median(program) / Median(bare));
   Result(name + "program_peak_kib", Median(programPeak));
   Result(name + "floor_peak_kib", Median(floorPeak));

@@ -53,7 +53,8 @@ def verdict(passed):
     return "met" if passed else "**missed**"
 
 
-def rows(host, wine, win32_size, win64_size):
+def rows(host, wine, win32, win64):
+    win32_size, win64_size = os.path.getsize(win32), os.path.getsize(win64)
     r = []
 
     def row(what, measured, goal, passed=None):
@@ -86,8 +87,10 @@ def rows(host, wine, win32_size, win64_size):
     ratio = removal(10000, "ratio")
     row("Whole uninstall under wine64, 10,000 files in 500 directories, 200 Start-menu entries, "
         "1,000 registry keys: program ÷ floor program",
-        "%.2f (%.0f ms against %.0f ms)" % (ratio, removal(10000, "program_ms"), removal(10000, "floor_ms")),
-        "≤ 1.10", ratio <= 1.10)
+        "%.2f (medians %.0f ms against %.0f ms); of the shortest runs %.2f (%.0f ms against %.0f ms)"
+        % (ratio, removal(10000, "program_ms"), removal(10000, "floor_ms"), removal(10000, "min_ratio"),
+           removal(10000, "program_min_ms"), removal(10000, "floor_min_ms")),
+        "≤ 1.10 (medians)", ratio <= 1.10)
     row("The same against bare `DeleteFileA`, `RemoveDirectoryA`, `RegDeleteKeyA` calls",
         "%.2f (floor of bare calls %.0f ms)" % (removal(10000, "bare_ratio"), removal(10000, "bare_ms")), "—")
     row("The same against the floor's calls made on a second thread while the first shows a window",
@@ -97,8 +100,9 @@ def rows(host, wine, win32_size, win64_size):
     ratios = [removal(n, "ratio") for n in sizes]
     flat = ratios[1] <= 1.1 * ratios[0] and ratios[2] <= 1.1 * ratios[1]
     row("Program ÷ floor at 1,000 / 10,000 / 50,000 files (items in the same proportions)",
-        " / ".join("%.2f" % x for x in ratios) + " (program %s ms per 1,000 files)"
-        % " / ".join("%.0f" % (removal(n, "program_ms") * 1000 / n) for n in sizes),
+        " / ".join("%.2f" % x for x in ratios) + " (shortest runs %s; program %s ms per 1,000 files)"
+        % (" / ".join("%.2f" % removal(n, "min_ratio") for n in sizes),
+           " / ".join("%.0f" % (removal(n, "program_ms") * 1000 / n) for n in sizes)),
         "flat: each ≤ 1.1 × the one before", flat)
     row("Program and floor on an empty list: start to OK enabled, start to last call",
         "%.0f ms and %.0f ms" % (removal(0, "program_ms"), removal(0, "floor_ms")), "—")
@@ -117,9 +121,9 @@ def rows(host, wine, win32_size, win64_size):
     asked = wine["launcher.start_to_question_ms"]
     row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
 
-    row("Size of `build/win32/reruzove.exe` (PE32, shipped)",
+    row("Size of `%s` (PE32, shipped)" % win32,
         "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
-    row("Size of `build/win64/reruzove.exe` (PE32+, for the tests)",
+    row("Size of `%s` (PE32+, for the tests)" % win64,
         "%d bytes (%.1f KiB)" % (win64_size, win64_size / 1024), "—")
     peak = removal(10000, "program_peak_kib")
     empty_peak = removal(0, "program_peak_kib")
@@ -161,7 +165,8 @@ def machine():
     return [
         "- Date: %s" % datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
         "- Machine: %s processors (`nproc`), %s, %s of memory" % (os.cpu_count(), cpu, memory),
-        "- Load average at the end of the run: %s" % open("/proc/loadavg").read().split(" ", 3)[:3],
+        "- Load average (1, 5, 15 minutes) at the end of the run: %s" % ", ".join(
+            open("/proc/loadavg").read().split()[:3]),
         "- Wine: %s; host compiler: %s; Windows compiler: %s" % (
             command(["/usr/lib/wine/wine64", "--version"]),
             command(["clang++", "--version"]).splitlines()[0],
@@ -177,8 +182,7 @@ def main():
     parser.add_argument("--win64", required=True)
     parser.add_argument("--docs")
     args = parser.parse_args()
-    text = table(rows(host_figures(args.host), wine_figures(args.wine),
-                      os.path.getsize(args.win32), os.path.getsize(args.win64)))
+    text = table(rows(host_figures(args.host), wine_figures(args.wine), args.win32, args.win64))
     print(text)
     if args.docs:
         generated = "\n".join([BEGIN, ""] + machine() + ["", text, "", END])
