@@ -13,7 +13,6 @@
 # installing or building.
 set -euo pipefail
 cd "$(dirname "$0")"
-root=$(pwd)
 
 interactive=0
 layout_option=
@@ -23,7 +22,7 @@ while [ $# -gt 0 ]; do
     --interactive) interactive=1 ;;
     --without-runonce) layout_option=--without-runonce ;;
     --out) [ $# -ge 2 ] || { echo "demo: --out needs a folder" >&2; exit 2; }; out=$2; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -93,7 +92,7 @@ case "$info_win" in 'C:\'*) ;; *) die "the information file is not on drive C: (
 info_unix=${info_win#C:\\}
 info_unix="$WINEPREFIX/drive_c/${info_unix//\\//}"
 [ -d "$(dirname "$info_unix")" ] || die "the sample's folder is not where $info_win says"
-"$info_tool" build "$hand/sample.manifest" -o "$info_unix" ||
+"$info_tool" build "$hand/sample.manifest" -o "$info_unix" >/dev/null ||
   die "uninstall-info could not write $info_win"
 echo "  uninstall information file $info_win: $(stat -c %s "$info_unix") bytes," \
   "written by uninstall-info from the sample's manifest"
@@ -141,15 +140,19 @@ fi
 
 say "What was removed and what is left"
 driver_step report || die "the uninstall did not leave what it should"
-[ "$result" = failed ] && die "a failure message stopped the uninstall (pictured in $out)"
+case "$result" in
+  failed) die "a failure message stopped the uninstall (pictured in $out/demo-failure.png)" ;;
+  stopped) die "a stage of the uninstall did not happen (see above)" ;;
+esac
 
-say "Pictures of each stage, in $out/"
-shots=$(cd "$out" && ls demo-*.png 2>/dev/null || true)
-if [ $interactive -eq 0 ] && [ "$result" = yes ]; then
-  for stage in question finished; do
-    [ -f "$out/demo-$stage.png" ] || die "no picture of the stage $stage"
-  done
+if [ $interactive -eq 0 ]; then
+  say "Pictures of each stage, in $out/"
+  if [ "$result" = yes ]; then
+    for stage in question finished; do
+      [ -f "$out/demo-$stage.png" ] || die "no picture of the stage $stage"
+    done
+  fi
+  (cd "$out" && ls demo-*.png | sed 's/^/  /')
 fi
-[ -n "$shots" ] && printf '  %s\n' $shots || echo "  none (you did the clicking)"
 echo
 echo "demo: done in $((SECONDS - started)) s"

@@ -84,7 +84,8 @@ std::vector<std::pair<std::string, std::string>> RunOnceValues() {
 bool WriteFileText(const std::string& path, const std::string& text) {
   // Written under another name and renamed, so demo.sh never reads half of it.
   std::string partial = path + ".part";
-  return WriteText(partial, text) && MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  return WriteText(partial, text) &&
+         MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 /* How the screenshots are taken: Windows programs cannot see the X display, so the
@@ -119,6 +120,13 @@ HWND FindBox(DWORD pid) {
   return box && GetDlgItem(box, kMessageBoxText) ? box : nullptr;
 }
 
+// The run's outcome for demo.sh: "yes" (removed), "no" (answered No), "failed" (a
+// failure message stopped it) or "stopped" (a stage did not happen).
+std::string ResultPath() { return StageDir() + "result"; }
+bool WriteResult(const char* result) {
+  return WriteFileText(ResultPath(), std::string(result) + "\n");
+}
+
 class Run {
  public:
   explicit Run(bool interactive) : interactive_(interactive) {}
@@ -127,8 +135,7 @@ class Run {
  private:
   DWORD Bound() const { return interactive_ ? kPersonWait : kWait; }
   bool Shot(const char* stage, HWND window);
-  int FailureBox(HWND box, const char* who);
-  bool WriteResult(const char* answer);
+  void FailureBox(HWND box, const char* who);
 
   bool interactive_;
 };
@@ -142,18 +149,12 @@ bool Run::Shot(const char* stage, HWND window) {
   return true;
 }
 
-// A failure message stops the demo: it is shown, pictured and, headless, confirmed.
-int Run::FailureBox(HWND box, const char* who) {
+// Shows, pictures and (headless) confirms a message box; the caller decides what follows.
+void Run::FailureBox(HWND box, const char* who) {
   Say("The %s shows a failure message:\n  \"%s\"", who, MessageBoxText(box).c_str());
   Shot("failure", box);
   if (!interactive_) PressButton(box, IDOK);
   WaitForWindowGone(box, Bound());
-  WriteResult("failed");
-  return Fail(std::string("the ") + who + " could not do its work");
-}
-
-bool Run::WriteResult(const char* answer) {
-  return WriteFileText(StageDir() + "result", std::string(answer) + "\n");
 }
 
 int Run::Go() {
@@ -182,7 +183,11 @@ int Run::Go() {
   HWND failure = nullptr;
   WaitUntil([&] { return !launcher.Running() || (failure = FindBox(launcher.pid())) != nullptr; },
             Bound());
-  if (failure) return FailureBox(failure, "launcher");
+  if (failure) {
+    FailureBox(failure, "launcher");
+    WriteResult("failed");
+    return Fail("the launcher could not start the copy");
+  }
   if (launcher.Running()) return Fail("the launcher did not end");
   if (TempCopies().empty()) {
     // Yes always leaves a copy (or the failure message): this was No.
@@ -215,16 +220,24 @@ int Run::Go() {
     }
   }
 
-  // Stage 3: the run finishes (OK enabled) or stops at a failure message.
-  WaitUntil(
-      [&] {
-        return IsControlEnabled(dialog, IDOK) || (failure = FindBox(copyPid)) != nullptr ||
-               !IsWindow(dialog);
-      },
-      interactive_ ? kPersonWait : 120000);
-  if (failure) return FailureBox(failure, "copy");
-  if (!IsWindow(dialog) || !IsControlEnabled(dialog, IDOK))
-    return Fail("the removal did not finish");
+  // Stage 3: the run finishes (OK enabled), perhaps after a message that lists what it
+  // could not remove, or a failure message ends the dialog.
+  for (;;) {
+    failure = nullptr;
+    WaitUntil(
+        [&] {
+          return IsControlEnabled(dialog, IDOK) || (failure = FindBox(copyPid)) != nullptr ||
+                 !IsWindow(dialog);
+        },
+        interactive_ ? kPersonWait : 120000);
+    if (!failure) break;
+    FailureBox(failure, "copy");
+  }
+  if (!IsWindow(dialog)) {
+    WriteResult("failed");
+    return Fail("the copy ended its dialog without removing anything");
+  }
+  if (!IsControlEnabled(dialog, IDOK)) return Fail("the removal did not finish");
   Say("The removal has finished, %.1f s after the dialog appeared:\n  \"%s\"",
       (GetTickCount() - shownAt) / 1000.0, ControlText(dialog, IDC_DONE_TEXT).c_str());
   if (!Shot("finished", dialog)) return 1;
@@ -255,13 +268,15 @@ int Layout(bool withRunOnce) {
     return Fail("cannot write the sample's manifest");
 
   Say("Installed %s:", app.name.c_str());
-  Say("  %s, in %s:", Plural(app.files.size(), "file", "files").c_str(),
-      Plural(app.directories.size(), "directory", "directories").c_str());
-  std::string prefix = app.appDir + "\\";
-  std::string clipart = prefix + "clipart\\";
-  for (const std::string& file : app.files)
-    if (file.compare(0, clipart.size(), clipart) != 0) Say("    %s", file.c_str());
-  Say("    %s (%s, in %s)", clipart.c_str(), Plural(app.clipArtFiles, "file", "files").c_str(),
+  std::string top = app.appDir + "\\";
+  Say("  %s in %s, under %s", Plural(app.files.size(), "file", "files").c_str(),
+      Plural(app.directories.size(), "directory", "directories").c_str(), top.c_str());
+  const std::string clipart = "clipart\\";
+  for (const std::string& file : app.files) {
+    std::string name = file.substr(top.size());
+    if (name.compare(0, clipart.size(), clipart) != 0) Say("    %s", name.c_str());
+  }
+  Say("    %s (%s in %s)", clipart.c_str(), Plural(app.clipArtFiles, "file", "files").c_str(),
       Plural(app.clipArtFolders, "folder", "folders").c_str());
   Say("  Start-menu icons, under %s:", ProgramsFolder().c_str());
   for (const StartMenuIcon& icon : app.icons)
@@ -283,60 +298,70 @@ void SayCount(const char* what, size_t total, size_t left) {
   Say("  %-20s %5zu of %zu", what, total - left, total);
 }
 
+// The first few of what is still there; a long list would bury the rest.
 void SayEach(const std::vector<std::string>& items) {
-  for (const std::string& item : items) Say("    still there: %s", item.c_str());
+  constexpr size_t kShown = 5;
+  for (size_t i = 0; i < items.size() && i < kShown; ++i)
+    Say("    still there: %s", items[i].c_str());
+  if (items.size() > kShown) Say("    and %zu more", items.size() - kShown);
 }
 
 // After Yes: everything listed is gone, and the copy and its clean-up value are left.
-// After No: everything is still there, and there is neither. After a failure message:
-// what there is, without a verdict.
+// After No: everything is still there, and there is neither. After a run that failed
+// or stopped: what there is, without a verdict.
 int Report() {
   SampleApp app = DescribeSampleApp();
-  std::string answer;
-  FILE* f = fopen((StageDir() + "result").c_str(), "r");
+  std::string result;
+  FILE* f = fopen(ResultPath().c_str(), "r");
   if (f) {
     char line[32] = "";
-    if (fgets(line, sizeof line, f)) answer = std::string(line, strcspn(line, "\r\n"));
+    if (fgets(line, sizeof line, f)) result = std::string(line, strcspn(line, "\r\n"));
     fclose(f);
   }
   Remains left = FindRemains(app);
   std::vector<std::string> copies = TempCopies();
   auto values = RunOnceValues();
+  size_t total = app.files.size() + app.directories.size() + app.icons.size() +
+                 app.startMenuFolders.size() + app.keys.size();
 
-  if (answer == "no") {
-    size_t total = app.files.size() + app.directories.size() + app.icons.size() +
-                   app.startMenuFolders.size() + app.keys.size();
-    Say("Nothing was removed: %zu of %zu items are still there; no copy, %s.", left.Count(),
-        total, values.empty() ? "no RunOnce value" : "but a RunOnce value");
+  if (left.Count() == total) {
+    Say("Nothing was removed: all %zu listed items are still there.", total);
+  } else {
+    Say("Removed:");
+    SayCount("files", app.files.size(), left.files.size());
+    SayEach(left.files);
+    SayCount("directories", app.directories.size(), left.directories.size());
+    SayEach(left.directories);
+    SayCount("Start-menu icons", app.icons.size(), left.icons.size());
+    SayEach(left.icons);
+    SayCount("Start-menu folders", app.startMenuFolders.size(), left.startMenuFolders.size());
+    SayEach(left.startMenuFolders);
+    SayCount("registry keys", app.keys.size(), left.keys.size());
+    SayEach(left.keys);
+    Say("  %s: %s", app.appDir.c_str(),
+        DirectoryExists(app.appDir) ? "still there" : "gone, with the installed uninstaller");
+  }
+
+  Say("Left in the temporary directory and under RunOnce:");
+  for (const std::string& name : copies)
+    Say("  the temporary copy %s%s", TempDir().c_str(), name.c_str());
+  for (const auto& value : values)
+    Say("  HKCU\\%s\n    %s = %s", kRunOnce, value.first.c_str(), value.second.c_str());
+  if (copies.empty()) Say("  no temporary copy");
+  if (values.empty()) Say("  no RunOnce value");
+  else Say("  At the next logon the system runs that command once and drops the value.");
+
+  if (result == "no") {
     if (left.Count() != total || !copies.empty() || !values.empty())
       return Fail("answering No changed something");
     return 0;
   }
-
-  Say("Removed:");
-  SayCount("files", app.files.size(), left.files.size());
-  SayEach(left.files);
-  SayCount("directories", app.directories.size(), left.directories.size());
-  SayEach(left.directories);
-  SayCount("Start-menu icons", app.icons.size(), left.icons.size());
-  SayEach(left.icons);
-  SayCount("Start-menu folders", app.startMenuFolders.size(), left.startMenuFolders.size());
-  SayEach(left.startMenuFolders);
-  SayCount("registry keys", app.keys.size(), left.keys.size());
-  SayEach(left.keys);
-  Say("  %s: %s", app.appDir.c_str(),
-      DirectoryExists(app.appDir) ? "still there" : "gone, with the installed uninstaller");
-
-  Say("Left, to be cleaned up at the next logon:");
-  for (const std::string& name : copies) Say("  the temporary copy %s%s", TempDir().c_str(), name.c_str());
-  for (const auto& value : values)
-    Say("  HKCU\\%s\n    %s = %s", kRunOnce, value.first.c_str(), value.second.c_str());
-
-  // A failure message has already stopped the demo; this only shows where it stopped.
-  if (answer == "failed") return 0;
-  if (left.Count() != 0) return Fail(Plural(left.Count(), "listed item is", "listed items are") +
-                                     " still there");
-  if (copies.size() != 1) return Fail("expected one temporary copy, found " + std::to_string(copies.size()));
+  // The run has already been stopped by a failure; this only shows where.
+  if (result == "failed" || result == "stopped") return 0;
+  if (left.Count() != 0)
+    return Fail(Plural(left.Count(), "listed item is", "listed items are") + " still there");
+  if (copies.size() != 1)
+    return Fail("expected one temporary copy, found " + std::to_string(copies.size()));
   std::string copyPath = TempDir() + copies[0];
   if (values.size() != 1 || values[0].first != "VORN.uninstall." + copies[0] ||
       values[0].second != "cmd.exe /q /c del \"" + copyPath + "\"")
@@ -351,8 +376,12 @@ int main(int argc, char** argv) {
   std::string option = argc > 2 ? argv[2] : "";
   if (verb == "layout" && (option.empty() || option == "--without-runonce"))
     return Layout(option.empty());
-  if (verb == "run" && (option.empty() || option == "--interactive"))
-    return Run(!option.empty()).Go();
+  if (verb == "run" && (option.empty() || option == "--interactive")) {
+    DeleteFileA(ResultPath().c_str());
+    int result = Run(!option.empty()).Go();
+    if (!FileExists(ResultPath())) WriteResult("stopped");
+    return result;
+  }
   if (verb == "report" && option.empty()) return Report();
   fprintf(stderr, "usage: demo_driver layout [--without-runonce] | run [--interactive] | report\n");
   return 2;

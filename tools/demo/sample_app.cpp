@@ -256,8 +256,10 @@ Remains FindRemains(const SampleApp& app) {
     std::string path = Join(Join(programs, icon.folder), icon.file);
     if (FileExists(path)) left.icons.push_back(path);
   }
-  for (const std::string& folder : app.startMenuFolders)
-    if (DirectoryExists(Join(programs, folder))) left.startMenuFolders.push_back(Join(programs, folder));
+  for (const std::string& folder : app.startMenuFolders) {
+    std::string path = Join(programs, folder);
+    if (DirectoryExists(path)) left.startMenuFolders.push_back(path);
+  }
   for (const RegistryKey& key : app.keys)
     if (KeyExists(key.root, key.subkey)) left.keys.push_back(KeyName(key));
   return left;
