@@ -104,9 +104,9 @@ run_option=
 # A virtual desktop, so that Wine draws the window captions without a window manager.
 (cd "$hand" && exec "$WINE" explorer /desktop=Demo,1024x768 'C:\demo\demo_driver.exe' run \
   $run_option 2>>"$work/wine.log") &
-desktop_pid=$!
 
-# Take the pictures the driver asks for, until it has written its result.
+# Take the pictures the driver asks for, until it has written its result. The driver's
+# own marks are watched, not the desktop's process, which may hand it on and end.
 shoot() {
   local request=$1 name left top right bottom m=12 x y w h
   name=$(basename "$request" .req)
@@ -119,15 +119,14 @@ shoot() {
   rm -f "$request"
   : >"$hand/shots/$name.ack"
 }
-bound=$((interactive ? 3600 : 180))
-deadline=$((SECONDS + bound))
+run_start=$SECONDS
+deadline=$((SECONDS + (interactive ? 3600 : 180)))
 while [ ! -f "$hand/result" ] && [ $SECONDS -lt $deadline ]; do
   for request in "$hand"/shots/*.req; do
     [ -f "$request" ] && shoot "$request"
   done
-  if ! kill -0 "$desktop_pid" 2>/dev/null; then
-    sleep 0.5   # the result may be written just before the desktop goes
-    break
+  if [ ! -f "$hand/started" ] && [ $((SECONDS - run_start)) -gt 30 ]; then
+    die "the demo's driver did not start"
   fi
   sleep 0.05
 done

@@ -378,6 +378,7 @@ int main(int argc, char** argv) {
     return Layout(option.empty());
   if (verb == "run" && (option.empty() || option == "--interactive")) {
     DeleteFileA(ResultPath().c_str());
+    WriteFileText(StageDir() + "started", "run\n");
     int result = Run(!option.empty()).Go();
     if (!FileExists(ResultPath())) WriteResult("stopped");
     return result;
