@@ -11,11 +11,12 @@ root=$(pwd)
 write_docs=
 [ "${1:-}" = "--write-docs" ] && write_docs=1
 
+load_at_start=$(cat /proc/loadavg)
 tools/setup.sh
 [ "${RZ_BENCH_BUILD:-1}" = 0 ] || tools/build.sh
-win32=${RZ_BENCH_WIN32:-build/win32}
-win64=${RZ_BENCH_WIN64:-build/win64}
-out=build/bench-host
+win32=$(realpath "${RZ_BENCH_WIN32:-build/win32}")
+win64=$(realpath "${RZ_BENCH_WIN64:-build/win64}")
+out=$root/build/bench-host
 # The host benchmarks need a build without sanitizers, optimised as the product is.
 [ -f "$out/CMakeCache.txt" ] || cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRZ_BENCH=ON >/dev/null
@@ -42,4 +43,5 @@ echo "bench.sh: the launcher" >&2
 harness launcher 7
 
 python3 tests/bench/make_table.py --host "$out/bench_host.json" --wine "$out/wine.txt" \
-  --win32 "$win32/reruzove.exe" --win64 "$win64/reruzove.exe" ${write_docs:+--docs docs/benchmarks.md}
+  --win32 "$win32/reruzove.exe" --win64 "$win64/reruzove.exe" --load-at-start "$load_at_start" \
+  ${write_docs:+--docs docs/benchmarks.md}

@@ -121,9 +121,9 @@ def rows(host, wine, win32, win64):
     asked = wine["launcher.start_to_question_ms"]
     row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
 
-    row("Size of `%s` (PE32, shipped)" % win32,
+    row("Size of `%s` (PE32, shipped)" % os.path.relpath(win32),
         "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
-    row("Size of `%s` (PE32+, for the tests)" % win64,
+    row("Size of `%s` (PE32+, for the tests)" % os.path.relpath(win64),
         "%d bytes (%.1f KiB)" % (win64_size, win64_size / 1024), "—")
     peak = removal(10000, "program_peak_kib")
     empty_peak = removal(0, "program_peak_kib")
@@ -150,7 +150,7 @@ def command(args):
         return "unknown"
 
 
-def machine():
+def machine(load_at_start):
     cpu = "unknown"
     memory = "unknown"
     with open("/proc/cpuinfo") as f:
@@ -165,8 +165,8 @@ def machine():
     return [
         "- Date: %s" % datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
         "- Machine: %s processors (`nproc`), %s, %s of memory" % (os.cpu_count(), cpu, memory),
-        "- Load average (1, 5, 15 minutes) at the end of the run: %s" % ", ".join(
-            open("/proc/loadavg").read().split()[:3]),
+        "- Load average (1, 5, 15 minutes) at the start of the run: %s; at its end: %s" % (
+            ", ".join(load_at_start.split()[:3]) or "not noted", ", ".join(open("/proc/loadavg").read().split()[:3])),
         "- Wine: %s; host compiler: %s; Windows compiler: %s" % (
             command(["/usr/lib/wine/wine64", "--version"]),
             command(["clang++", "--version"]).splitlines()[0],
@@ -181,11 +181,15 @@ def main():
     parser.add_argument("--win32", required=True)
     parser.add_argument("--win64", required=True)
     parser.add_argument("--docs")
+    parser.add_argument("--load-at-start", default="", help="/proc/loadavg as it read when the run began")
     args = parser.parse_args()
     text = table(rows(host_figures(args.host), wine_figures(args.wine), args.win32, args.win64))
     print(text)
     if args.docs:
-        generated = "\n".join([BEGIN, ""] + machine() + ["", text, "", END])
+        with open(args.wine, errors="replace") as f:
+            runs = [line.strip() for line in f if line.startswith("run ")]
+        generated = "\n".join([BEGIN, ""] + machine(args.load_at_start) + ["", text, "", "<details><summary>Every run of the "
+                               "Windows benchmarks</summary>", "", "```"] + runs + ["```", "", "</details>", "", END])
         try:
             with open(args.docs) as f:
                 old = f.read()
