@@ -35,7 +35,8 @@ harness() {
 }
 : >"$out/wine.txt"
 echo "bench.sh: the whole uninstall against the floor" >&2
-harness removal 9 0 1000 10000
+harness removal 9 0 1000
+harness removal 15 10000
 harness removal 3 50000
 echo "bench.sh: the dialog's replies during a removal" >&2
 harness responsive 3 20000
