@@ -21,23 +21,9 @@
 #include <string>
 
 #include "bench_layout.h"
+#include "removal/removal_run.h"
 
 namespace {
-
-bool IsEmpty(const std::string& path) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return true;
-  bool empty = true;
-  do {
-    if (strcmp(entry.cFileName, ".") != 0 && strcmp(entry.cFileName, "..") != 0) {
-      empty = false;
-      break;
-    }
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  return empty;
-}
 
 void ShellDelete(const std::string& path) {
   std::string source = path + std::string(2, '\0');
@@ -48,15 +34,10 @@ void ShellDelete(const std::string& path) {
   SHFileOperationA(&op);
 }
 
+// The same look-up the removal run makes for each Start-menu entry.
 std::string ProgramsFolder() {
-  char path[MAX_PATH] = "";
-  IMalloc* shellMalloc = nullptr;
-  if (FAILED(SHGetMalloc(&shellMalloc)) || !shellMalloc) return path;
-  LPITEMIDLIST list = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list)) && list)
-    SHGetPathFromIDListA(list, path);
-  if (list) shellMalloc->Free(list);
-  shellMalloc->Release();
+  char path[MAX_PATH];
+  GetProgramsFolder(path);
   return path;
 }
 
@@ -65,7 +46,7 @@ HKEY Root(const bench::RegistryKey& key) { return key.machine ? HKEY_LOCAL_MACHI
 void RemoveExact(const bench::Layout& layout) {
   for (const std::string& file : layout.files) DeleteFileA(file.c_str());
   for (const std::string& dir : layout.directories)
-    if (IsEmpty(dir)) ShellDelete(dir);
+    if (IsDirectoryEmpty(dir.c_str())) ShellDelete(dir);
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (entry.file.empty()) continue;
     std::string path = ProgramsFolder() + "\\" + entry.folder + "\\" + entry.file;

@@ -19,23 +19,6 @@ namespace {
 
 constexpr char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
-std::string TempDir() {
-  char path[MAX_PATH];
-  GetTempPathA(MAX_PATH, path);
-  return path;
-}
-
-std::vector<std::string> TempCopies() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((TempDir() + "RERUZOVE-*.exe").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(data.cFileName);
-  while (FindNextFileA(find, &data));
-  FindClose(find);
-  return names;
-}
-
 void RemoveTempCopies() {
   for (const std::string& name : TempCopies()) {
     SetFileAttributesA((TempDir() + name).c_str(), FILE_ATTRIBUTE_NORMAL);

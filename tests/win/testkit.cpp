@@ -352,6 +352,23 @@ bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& na
   return true;
 }
 
+std::string TempDir() {
+  char path[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, path);
+  return path;
+}
+
+std::vector<std::string> TempCopies() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((TempDir() + "RERUZOVE-*.exe").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return names;
+}
+
 std::string ProgramsFolder() {
   char path[MAX_PATH] = "";
   SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, 0, path);

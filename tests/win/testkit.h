@@ -91,6 +91,10 @@ bool KeyExists(HKEY root, const std::string& subkey);
 bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
                      std::string* value, DWORD* type = nullptr, DWORD* size = nullptr);
 
+// The temporary directory, with its "\", and the launcher's copies in it by name.
+std::string TempDir();
+std::vector<std::string> TempCopies();
+
 // The current user's Start-menu Programs folder.
 std::string ProgramsFolder();
 

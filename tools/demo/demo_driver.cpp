@@ -46,23 +46,6 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-std::string TempDir() {
-  char path[MAX_PATH] = "";
-  GetTempPathA(MAX_PATH, path);
-  return path;
-}
-
-std::vector<std::string> TempCopies() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((TempDir() + "RERUZOVE-*.exe").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(data.cFileName);
-  while (FindNextFileA(find, &data));
-  FindClose(find);
-  return names;
-}
-
 // The values under RunOnce, as name and data.
 std::vector<std::pair<std::string, std::string>> RunOnceValues() {
   std::vector<std::pair<std::string, std::string>> values;
