@@ -16,49 +16,37 @@ void Put32(std::vector<uint8_t>* out, uint32_t v) {
 
 }  // namespace
 
-UninstallEntry FileEntry(const std::string& path) {
-  UninstallEntry e;
-  e.type = REC_FILE;
-  e.text = path;
-  return e;
-}
+namespace {
 
-UninstallEntry DirectoryEntry(const std::string& path) {
+UninstallEntry Entry(int8_t type, const std::string& text, const std::string& file = {},
+                     uint32_t root = 0) {
   UninstallEntry e;
-  e.type = REC_DIRECTORY;
-  e.text = path;
-  return e;
-}
-
-UninstallEntry StartMenuFolderEntry(const std::string& folder) {
-  UninstallEntry e;
-  e.type = REC_STARTMENU_FOLDER;
-  e.text = folder;
-  return e;
-}
-
-UninstallEntry StartMenuIconEntry(const std::string& folder, const std::string& file) {
-  UninstallEntry e;
-  e.type = REC_STARTMENU_ICON;
-  e.text = folder;
+  e.type = type;
+  e.root = root;
+  e.text = text;
   e.file = file;
   return e;
 }
 
-UninstallEntry RegistryKeyEntry(uint32_t root, const std::string& subkey) {
-  UninstallEntry e;
-  e.type = REC_REGISTRY_KEY;
-  e.root = root;
-  e.text = subkey;
-  return e;
+}  // namespace
+
+UninstallEntry FileEntry(const std::string& path) { return Entry(REC_FILE, path); }
+
+UninstallEntry DirectoryEntry(const std::string& path) { return Entry(REC_DIRECTORY, path); }
+
+UninstallEntry StartMenuFolderEntry(const std::string& folder) {
+  return Entry(REC_STARTMENU_FOLDER, folder);
 }
 
-UninstallEntry AppNameEntry(const std::string& name) {
-  UninstallEntry e;
-  e.type = REC_APP_NAME;
-  e.text = name;
-  return e;
+UninstallEntry StartMenuIconEntry(const std::string& folder, const std::string& file) {
+  return Entry(REC_STARTMENU_ICON, folder, file);
 }
+
+UninstallEntry RegistryKeyEntry(uint32_t root, const std::string& subkey) {
+  return Entry(REC_REGISTRY_KEY, subkey, {}, root);
+}
+
+UninstallEntry AppNameEntry(const std::string& name) { return Entry(REC_APP_NAME, name); }
 
 bool UninstallInfoWriter::AddAppName(const std::string& name) {
   return !HoldsNul(name) && Append(REC_APP_NAME, Terminated(name));
