@@ -1,6 +1,7 @@
 #include "removal/uninstall_dialog.h"
 
 #include "app/messages.h"
+#include "dlglib/thread_wait.h"
 #include "removal/removal_run.h"
 
 /* How the worker and the dialog share this object:
@@ -12,7 +13,9 @@
  * (SetDlgItemTextA, ShowWindow, STM_SETIMAGE, EnableWindow, EndDialog), which the
  * system hands to the dialog's thread, so that thread must keep running its message
  * loop and never waits for the worker while the run lasts: OK and Cancel are acted on
- * only once OK is enabled, the worker's last window call, and then wait for the thread.
+ * only once OK is enabled, the worker's last window call, and then wait for the thread
+ * while still answering what it sends, since EnableWindow can show OK enabled before
+ * its WM_ENABLE has been delivered.
  * The worker's own failures end the dialog as their last step. So the dialog ends, and
  * the removal mode destroys this object, only after the worker's last use of it.
  */
@@ -52,10 +55,19 @@ INT_PTR UninstallDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
 }
 
 INT_PTR UninstallDialog::EndAfterWorker() {
-  if (workerThread) {
-    WaitForSingleObject(workerThread, INFINITE);
-    CloseHandle(workerThread);
-    workerThread = nullptr;
+  // The handle is taken first, so an OK sent while this waits ends the dialog at once
+  // instead of waiting and closing the handle a second time.
+  HANDLE thread = workerThread;
+  workerThread = nullptr;
+  if (thread) {
+    // The worker may still be inside its last window call (EnableWindow sets the style,
+    // which the user or another program can see, before it sends WM_ENABLE), so the
+    // wait keeps answering the calls it sends.
+    if (!WaitForThreadAnswering(thread)) {
+      workerThread = thread;
+      return 1;
+    }
+    CloseHandle(thread);
   }
   EndDialog(window, IDOK);
   return 1;

@@ -18,7 +18,7 @@ class UninstallDialog : public Dialog {
   // OK waits for the worker thread and ends the dialog; Cancel only once the run is done.
   INT_PTR OnCommand(WPARAM wparam, LPARAM lparam) override;
 
-  HANDLE workerThread;    // null until started and again after OK has waited for it
+  HANDLE workerThread;    // null until started and again once OK begins waiting for it
   TextBuffer infoPath;    // the uninstall information file, from the command line
   HINSTANCE instance;     // the program's module: template and marker bitmaps
   TextBuffer failureLog;  // one line per item the run could not remove

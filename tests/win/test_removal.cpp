@@ -236,6 +236,23 @@ TEST(Removal, RecordsOfOtherTypesAreActedOnByNoPass) {
   EXPECT_TRUE(FileExists(other));
 }
 
+// OK pressed the moment its style shows enabled, while the worker may still be sending
+// WM_ENABLE: the dialog's wait for the worker must answer that message. The moment is
+// narrow, so the run is repeated; on a loaded machine a plain wait hung about one in ten.
+TEST(Removal, OkPressedTheMomentItIsEnabledEndsTheRun) {
+  std::string path = WriteInfo(FreshDirectory("race"), Cat({Name("Race")}));
+  for (int i = 0; i < 20; ++i) {
+    Removal r;
+    Start(&r, path);
+    HWND ok = GetDlgItem(r.dialog, IDOK);
+    while (IsWindow(ok) && !IsWindowEnabled(ok)) {
+    }
+    PressButton(r.dialog, IDOK);
+    DWORD code = r.program.Wait(10000);
+    ASSERT_EQ(code, 0u) << "run " << i;
+  }
+}
+
 TEST(Removal, WaitsForAParentThatStaysAlive) {
   std::string dir = FreshDirectory("parent");
   std::string path = WriteInfo(dir, Cat({Name("Late")}));
