@@ -261,10 +261,23 @@ Run RunFloor(const char* mode, int files) {
                       StageDir() + "bench_floor.exe " + mode + " " + kRoot + " " + std::to_string(files) +
                           " RzBenchFloorDone RzBenchFloorExit",
                       pidFile);
-  if (WaitForSingleObject(done, static_cast<DWORD>(kRunBound)) != WAIT_OBJECT_0) Fail("the floor did not finish");
+  // Waits in slices so that a floor which ends without finishing is told at once, with
+  // its exit code, instead of after the bound; the event still ends each wait at once.
+  HANDLE process = nullptr;
+  while (WaitForSingleObject(done, 200) != WAIT_OBJECT_0) {
+    if (!process && WaitForSingleObject(spawner.handle(), 0) == WAIT_OBJECT_0)
+      process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                            ReadPid(pidFile));
+    DWORD code = 0;
+    if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code))
+      Fail("the floor ended with code " + std::to_string(code) + " before it had finished");
+    if (Now() - start > kRunBound) Fail("the floor did not finish");
+  }
   run.ms = Now() - start;
   spawner.Wait();
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ReadPid(pidFile));
+  if (!process)
+    process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                          ReadPid(pidFile));
   if (!process) Fail("cannot open the floor's process");
   run.peakKiB = PeakWorkingSetKiB(process);
   SetEvent(exitEvent);
