@@ -55,8 +55,9 @@ INT_PTR UninstallDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
 }
 
 INT_PTR UninstallDialog::EndAfterWorker() {
-  // The handle is taken first, so an OK sent while this waits ends the dialog at once
-  // instead of waiting and closing the handle a second time.
+  // The handle is taken first, so an OK sent while this waits only ends the dialog
+  // instead of waiting and closing the handle a second time; the modal loop returns
+  // once this wait is over.
   HANDLE thread = workerThread;
   workerThread = nullptr;
   if (thread) {
