@@ -297,18 +297,30 @@ void BenchRemoval(int runs, int files) {
   CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
   std::vector<double> program, floor, bare, windowed, programPeak, floorPeak;
   for (int r = 0; r < runs; ++r) {
-    LayOut(layout);
-    Run p = RunProgram(WriteInfo(layout), false);
-    CheckRemoved(layout, "the program");
-    LayOut(layout);
-    Run f = RunFloor("exact", files);
-    CheckRemoved(layout, "the floor");
-    LayOut(layout);
-    Run b = RunFloor("bare", files);
-    CheckRemoved(layout, "the bare floor");
-    LayOut(layout);
-    Run w = RunFloor("windowed", files);
-    CheckRemoved(layout, "the windowed floor");
+    // The four kinds take turns at going first, so that whatever one run leaves to the
+    // file system (deletes still being written, say) falls on each kind alike.
+    Run p, f, b, w;
+    for (int k = 0; k < 4; ++k) {
+      LayOut(layout);
+      switch ((k + r) % 4) {
+        case 0:
+          p = RunProgram(WriteInfo(layout), false);
+          CheckRemoved(layout, "the program");
+          break;
+        case 1:
+          f = RunFloor("exact", files);
+          CheckRemoved(layout, "the floor");
+          break;
+        case 2:
+          b = RunFloor("bare", files);
+          CheckRemoved(layout, "the bare floor");
+          break;
+        case 3:
+          w = RunFloor("windowed", files);
+          CheckRemoved(layout, "the windowed floor");
+          break;
+      }
+    }
     printf("run %d of %d files: program %.1f ms (%s), floor %.1f ms, bare %.1f ms, windowed %.1f ms\n",
            r + 1, files, p.ms, p.byEvent ? "by event" : "by look", f.ms, b.ms, w.ms);
     program.push_back(p.ms);
