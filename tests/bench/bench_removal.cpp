@@ -300,26 +300,19 @@ void BenchRemoval(int runs, int files) {
     // The four kinds take turns at going first, so that whatever one run leaves to the
     // file system (deletes still being written, say) falls on each kind alike.
     Run p, f, b, w;
+    struct Kind {
+      const char* floorMode;  // null for the program itself
+      const char* what;
+      Run* run;
+    } kinds[] = {{nullptr, "the program", &p},
+                 {"exact", "the floor", &f},
+                 {"bare", "the bare floor", &b},
+                 {"windowed", "the windowed floor", &w}};
     for (int k = 0; k < 4; ++k) {
+      const Kind& kind = kinds[(k + r) % 4];
       LayOut(layout);
-      switch ((k + r) % 4) {
-        case 0:
-          p = RunProgram(WriteInfo(layout), false);
-          CheckRemoved(layout, "the program");
-          break;
-        case 1:
-          f = RunFloor("exact", files);
-          CheckRemoved(layout, "the floor");
-          break;
-        case 2:
-          b = RunFloor("bare", files);
-          CheckRemoved(layout, "the bare floor");
-          break;
-        case 3:
-          w = RunFloor("windowed", files);
-          CheckRemoved(layout, "the windowed floor");
-          break;
-      }
+      *kind.run = kind.floorMode ? RunFloor(kind.floorMode, files) : RunProgram(WriteInfo(layout), false);
+      CheckRemoved(layout, kind.what);
     }
     printf("run %d of %d files: program %.1f ms (%s), floor %.1f ms, bare %.1f ms, windowed %.1f ms\n",
            r + 1, files, p.ms, p.byEvent ? "by event" : "by look", f.ms, b.ms, w.ms);
