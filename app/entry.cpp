@@ -8,7 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/dll_search.h"
-#include "app/messages.h"
+#include "res/messages.h"
 #include "app/relaunch.h"
 #include "removal/removal_mode.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/messages.h"
+#include "res/messages.h"
 #include "app/temp_copy.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit start-up info");

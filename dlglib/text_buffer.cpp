@@ -3,6 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// count more characters after length, with the terminator; false when that wraps.
+bool SizeFor(uint32_t length, uint32_t count, uint32_t* needed) {
+  if (count > UINT32_MAX - 1 - length) return false;
+  *needed = length + count + 1;
+  return true;
+}
+
+}  // namespace
+
 void TextBuffer::Release() {
   if (chars) free(chars);
   chars = nullptr;
@@ -11,15 +22,19 @@ void TextBuffer::Release() {
 }
 
 // Only used on an empty or just-released buffer: the old storage is not looked at.
-void TextBuffer::AllocateExactly(uint32_t n) {
-  chars = static_cast<char*>(malloc(n));
+bool TextBuffer::AllocateExactly(uint32_t n) {
+  char* fresh = static_cast<char*>(malloc(n));
+  if (!fresh) return false;
+  chars = fresh;
   chars[0] = '\0';
   capacity = n;
+  return true;
 }
 
 // Only called with n larger than capacity.
-void TextBuffer::GrowTo(uint32_t n) {
+bool TextBuffer::GrowTo(uint32_t n) {
   char* grown = static_cast<char*>(malloc(n));
+  if (!grown) return false;
   if (chars) {
     memcpy(grown, chars, capacity);
     free(chars);
@@ -28,6 +43,7 @@ void TextBuffer::GrowTo(uint32_t n) {
   }
   chars = grown;
   capacity = n;
+  return true;
 }
 
 void TextBuffer::Put(const char* src, uint32_t count, uint32_t at) {
@@ -36,26 +52,34 @@ void TextBuffer::Put(const char* src, uint32_t count, uint32_t at) {
   length = at + count;
 }
 
-void TextBuffer::Append(const char* src, uint32_t count) {
-  uint32_t needed = length + count + 1;
-  if (capacity < needed) GrowTo(needed);
+bool TextBuffer::Append(const char* src, uint32_t count) {
+  uint32_t needed;
+  if (!SizeFor(length, count, &needed)) return false;
+  if (capacity < needed && !GrowTo(needed)) return false;
   Put(src, count, length);
+  return true;
 }
 
-void TextBuffer::AppendString(const char* s) {
-  Append(s, static_cast<uint32_t>(strlen(s)));
+bool TextBuffer::AppendString(const char* s) {
+  return Append(s, static_cast<uint32_t>(strlen(s)));
 }
 
-void TextBuffer::Assign(const char* src, uint32_t count) {
-  if (capacity >= count + 1) {
+bool TextBuffer::Assign(const char* src, uint32_t count) {
+  uint32_t needed;
+  if (!SizeFor(0, count, &needed)) return false;
+  if (capacity >= needed) {
     Put(src, count, 0);
-    return;
+    return true;
   }
+  char* fresh = static_cast<char*>(malloc(needed));
+  if (!fresh) return false;
   Release();
-  AllocateExactly(count + 1);
+  chars = fresh;
+  capacity = needed;
   Put(src, count, 0);
+  return true;
 }
 
-void TextBuffer::AssignString(const char* s) {
-  Assign(s ? s : "", s ? static_cast<uint32_t>(strlen(s)) : 0);
+bool TextBuffer::AssignString(const char* s) {
+  return Assign(s ? s : "", s ? static_cast<uint32_t>(strlen(s)) : 0);
 }

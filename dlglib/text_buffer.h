@@ -2,6 +2,8 @@
 // TextBuffer: a growable, always NUL-terminated 8-bit string that grows to exactly the
 // size asked for. The removal dialog holds its info-file path and failure log in two.
 // A plain value: no constructor work, no destructor; the owner calls Release().
+// When memory cannot be had (or a size would not fit 32 bits) a call that would grow it
+// returns false and leaves the buffer as it was.
 
 #include <cstdint>
 
@@ -11,13 +13,13 @@ struct TextBuffer {
   uint32_t length = 0;      // characters before the terminator
 
   void Release();
-  void AllocateExactly(uint32_t n);
-  void GrowTo(uint32_t n);
+  bool AllocateExactly(uint32_t n);
+  bool GrowTo(uint32_t n);
   void Put(const char* src, uint32_t count, uint32_t at);
-  void Append(const char* src, uint32_t count);
-  void AppendString(const char* s);
-  void Assign(const char* src, uint32_t count);
-  void AssignString(const char* s);
+  bool Append(const char* src, uint32_t count);
+  bool AppendString(const char* s);
+  bool Assign(const char* src, uint32_t count);
+  bool AssignString(const char* s);
   // The text, or "" for a buffer that never held storage.
   const char* Text() const { return chars ? chars : ""; }
 };

@@ -8,5 +8,6 @@
 #include "dlglib/text_buffer.h"
 
 // Appends each string in order until a null entry; a null first string appends nothing.
-void AppendLog(TextBuffer* log, const char* first, ...);
-void AppendLogV(TextBuffer* log, const char* first, va_list rest);
+// False, with nothing appended, when the log cannot grow to hold them all.
+bool AppendLog(TextBuffer* log, const char* first, ...);
+bool AppendLogV(TextBuffer* log, const char* first, va_list rest);

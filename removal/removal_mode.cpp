@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/messages.h"
+#include "res/messages.h"
 #include "removal/uninstall_dialog.h"
 #include "res/resource.h"
 

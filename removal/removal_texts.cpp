@@ -1,6 +1,8 @@
 #include "removal/removal_texts.h"
 
 #include "dlglib/bounded_format.h"
+#include "removal/failure_log.h"
+#include "removal/uninstall_info.h"
 
 #include <cstring>
 
@@ -15,12 +17,19 @@ constexpr char kGenericDone[] = "The application has been successfully removed f
 constexpr char kFailedEnd[] = " was removed from your computer, but some items could not be removed.";
 constexpr char kGenericFailed[] =
     "The application was removed from your computer, but some items could not be removed.";
+constexpr char kRestartEnd[] = " was removed. Restart your computer to complete the removal.";
+constexpr char kGenericRestart[] =
+    "The application was removed. Restart your computer to complete the removal.";
 constexpr char kSummaryHeading[] = "Some items could not be removed. You can remove them manually:";
+constexpr char kRestartHeading[] =
+    "Some files are in use. They will be deleted when you restart your computer:";
+constexpr char kRestartClosing[] = "Restart your computer to complete the removal.";
 
 // The longest name that fits the headline; the other texts cut it to the same length.
 constexpr size_t kNameRoom = kTextBuffer - 1 - (sizeof kHeadlineStart - 1) - (sizeof kHeadlineEnd - 1);
 static_assert(kNameRoom + sizeof kFailedEnd <= kTextBuffer, "the failure text holds the name");
 static_assert(kNameRoom + sizeof kDoneEnd <= kTextBuffer, "the completion text holds the name");
+static_assert(kNameRoom + sizeof kRestartEnd <= kTextBuffer, "the restart text holds the name");
 
 size_t NameLength(const char* name) {
   size_t n = strlen(name);
@@ -38,18 +47,24 @@ void ComposeHeadline(const char* name, char* out) {
            kHeadlineEnd);
 }
 
-void ComposeDoneText(const char* name, bool failed, char* out) {
+void ComposeDoneText(const char* name, Completion completion, char* out) {
+  const char* generic = completion == Completion::Removed     ? kGenericDone
+                        : completion == Completion::AtRestart ? kGenericRestart
+                                                              : kGenericFailed;
+  const char* end = completion == Completion::Removed     ? kDoneEnd
+                    : completion == Completion::AtRestart ? kRestartEnd
+                                                          : kFailedEnd;
   if (!name) {
-    FormatBounded(out, kTextBuffer, "%s", failed ? kGenericFailed : kGenericDone);
+    FormatBounded(out, kTextBuffer, "%s", generic);
     return;
   }
-  FormatBounded(out, kTextBuffer, "%.*s%s", static_cast<int>(NameLength(name)), name,
-           failed ? kFailedEnd : kDoneEnd);
+  FormatBounded(out, kTextBuffer, "%.*s%s", static_cast<int>(NameLength(name)), name, end);
   if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
 
-void ComposeFailureSummary(const TextBuffer& log, TextBuffer* out) {
-  out->AssignString(kSummaryHeading);
+void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
+                    uint32_t lostLines, TextBuffer* out) {
+  out->AssignString(completion == Completion::SomeLeft ? kSummaryHeading : kRestartHeading);
   out->AppendString("\r\n\r\n");
   const char* p = log.Text();
   const char* end = p + log.length;
@@ -70,4 +85,60 @@ void ComposeFailureSummary(const TextBuffer& log, TextBuffer* out) {
     FormatBounded(more, sizeof more, "... and %u more.", rest);
     out->AppendString(more);
   }
+  if (restart) {
+    out->AppendString(rest ? "\r\n\r\n" : "\r\n");
+    out->AppendString(kRestartClosing);
+  }
+  if (lostLines) {
+    char lost[96];
+    FormatBounded(lost, sizeof lost,
+                  "%s%u more lines could not be kept: the computer is out of memory.",
+                  rest || restart ? "\r\n\r\n" : "\r\n", lostLines);
+    out->AppendString(lost);
+  }
+}
+
+LogLine LogLineKind(const ItemReport& report) {
+  switch (report.outcome) {
+    case ItemOutcome::Removed:
+    case ItemOutcome::AlreadyGone:
+      return LogLine::None;
+    case ItemOutcome::AtRestart:
+      return LogLine::Restart;
+    case ItemOutcome::KeptNotEmpty:
+    case ItemOutcome::Failed:
+      break;
+  }
+  // Start-menu entries that stay are not listed: the Programs folder is the user's.
+  bool listed = report.type == REC_FILE || report.type == REC_DIRECTORY ||
+                report.type == REC_REGISTRY_KEY || report.type == REC_REGISTRY_KEY_64;
+  return listed ? LogLine::Failure : LogLine::None;
+}
+
+bool AppendLogLine(TextBuffer* log, const ItemReport& report) {
+  const char* t = report.text;
+  switch (report.type) {
+    case REC_FILE:
+      if (report.outcome == ItemOutcome::AtRestart)
+        return AppendLog(log, "File ", t, " is in use; it will be deleted when the computer restarts.\r\n",
+                         nullptr);
+      if (report.outcome == ItemOutcome::Failed)
+        return AppendLog(log, "Error deleting file: ", t, "\r\n", nullptr);
+      break;
+    case REC_DIRECTORY:
+      if (report.outcome == ItemOutcome::AtRestart)
+        return AppendLog(log, "Directory ", t, " will be deleted when the computer restarts.\r\n", nullptr);
+      if (report.outcome == ItemOutcome::KeptNotEmpty)
+        return AppendLog(log, "Directory ", t, " is not empty, so uninstall did not delete it.\r\n",
+                         nullptr);
+      if (report.outcome == ItemOutcome::Failed)
+        return AppendLog(log, "Error removing directory: ", t, "\r\n", nullptr);
+      break;
+    case REC_REGISTRY_KEY:
+    case REC_REGISTRY_KEY_64:
+      if (report.outcome == ItemOutcome::Failed)
+        return AppendLog(log, "Error deleting registry key: ", t, "\r\n", nullptr);
+      break;
+  }
+  return true;
 }

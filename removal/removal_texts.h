@@ -6,14 +6,29 @@
 #include <cstdint>
 
 #include "dlglib/text_buffer.h"
+#include "removal/item_outcome.h"
 
 constexpr uint32_t kTextBuffer = 260;  // the dialog texts' buffer, terminator included
 constexpr uint32_t kSummaryLines = 20;  // failure lines shown before "... and N more."
 
 // name is the application's display name, or null for the generic texts.
 void ComposeHeadline(const char* name, char* out);
-// With failed set, says that some items could not be removed instead of success.
-void ComposeDoneText(const char* name, bool failed, char* out);
-// The failure box's text: its heading, a blank line, the first lines of the log, and
-// a count of the rest. The log holds lines ended by "\r\n".
-void ComposeFailureSummary(const TextBuffer& log, TextBuffer* out);
+// How a removal ended, as the completion text and the summary tell it.
+enum class Completion {
+  Removed,    // every listed item is gone
+  AtRestart,  // gone, but files in use go only when the computer restarts
+  SomeLeft,   // some items could not be removed
+};
+void ComposeDoneText(const char* name, Completion completion, char* out);
+// The summary box's text: its heading, a blank line, the first lines of the log, a
+// count of the rest, then (for files in use) that a restart completes the removal, and
+// how many lines were lost for lack of memory. The log holds lines ended by "\r\n".
+void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
+                    uint32_t lostLines, TextBuffer* out);
+
+// What one item's outcome adds to the log: a failure, a file or directory that goes at
+// restart, or nothing (removed, already gone, or a Start-menu entry).
+enum class LogLine { None, Failure, Restart };
+LogLine LogLineKind(const ItemReport& report);
+// Appends the item's line; false when the log cannot hold it.
+bool AppendLogLine(TextBuffer* log, const ItemReport& report);

@@ -1,6 +1,6 @@
 #include "removal/uninstall_dialog.h"
 
-#include "app/messages.h"
+#include "res/messages.h"
 #include "dlglib/thread_wait.h"
 #include "removal/removal_run.h"
 

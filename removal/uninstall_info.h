@@ -15,6 +15,7 @@ enum : int8_t {
   REC_STARTMENU_FOLDER = 4,  // folder name below the Programs folder
   REC_STARTMENU_ICON = 5,    // folder name, then the icon's file name
   REC_APP_NAME = 6,          // display name; counts only as the first record
+  REC_REGISTRY_KEY_64 = 7,   // as REC_REGISTRY_KEY, in the 64-bit registry view
 };
 
 constexpr uint32_t kRecordHeaderSize = 8;

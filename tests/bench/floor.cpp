@@ -3,11 +3,10 @@
 // can be set against what the system must do anyway. Usage:
 //   bench_floor.exe MODE ROOT FILES DONE-EVENT EXIT-EVENT
 // MODE "exact" makes exactly the calls the removal run makes for each item, in its pass
-// order: DeleteFileA per file; per directory the emptiness search (FindFirstFileA,
-// FindNextFileA, FindClose) and SHFileOperationA's FO_DELETE; per Start-menu entry the
-// Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
-// SHGetPathFromIDListA) and DeleteFileA + RemoveDirectoryA for an icon or RemoveDirectoryA
-// for a folder; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
+// order: DeleteFileA per file; RemoveDirectoryA and the shell's change notice per
+// directory; one Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
+// SHGetPathFromIDListA) for the run, then DeleteFileA for an icon or RemoveDirectoryA
+// for a folder, each with its change notice; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
 // RemoveDirectoryA or RegDeleteKeyA per item. MODE "windowed" makes the exact calls on a
 // second thread while the first shows a window and runs a message loop. Sets DONE-EVENT after the last call, then
 // stays until EXIT-EVENT is set, so the harness can read its memory figures.
@@ -21,20 +20,11 @@
 #include <string>
 
 #include "bench_layout.h"
-#include "removal/removal_run.h"
+#include "removal/item_actions.h"
 
 namespace {
 
-void ShellDelete(const std::string& path) {
-  std::string source = path + std::string(2, '\0');
-  SHFILEOPSTRUCTA op = {};
-  op.wFunc = FO_DELETE;
-  op.pFrom = source.c_str();
-  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-  SHFileOperationA(&op);
-}
-
-// The same look-up the removal run makes for each Start-menu entry.
+// The same look-up the removal run makes once per run.
 std::string ProgramsFolder() {
   char path[MAX_PATH];
   GetProgramsFolder(path);
@@ -43,19 +33,24 @@ std::string ProgramsFolder() {
 
 HKEY Root(const bench::RegistryKey& key) { return key.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
+void Notify(LONG event, const std::string& path) {
+  SHChangeNotify(event, SHCNF_PATHA, path.c_str(), nullptr);
+}
+
 void RemoveExact(const bench::Layout& layout) {
   for (const std::string& file : layout.files) DeleteFileA(file.c_str());
   for (const std::string& dir : layout.directories)
-    if (IsDirectoryEmpty(dir.c_str())) ShellDelete(dir);
+    if (RemoveDirectoryA(dir.c_str())) Notify(SHCNE_RMDIR, dir);
+  std::string programs = ProgramsFolder();
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (entry.file.empty()) continue;
-    std::string path = ProgramsFolder() + "\\" + entry.folder + "\\" + entry.file;
-    DeleteFileA(path.c_str());
-    RemoveDirectoryA(path.c_str());
+    std::string path = programs + "\\" + entry.folder + "\\" + entry.file;
+    if (DeleteFileA(path.c_str())) Notify(SHCNE_DELETE, path);
   }
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (!entry.file.empty()) continue;
-    RemoveDirectoryA((ProgramsFolder() + "\\" + entry.folder).c_str());
+    std::string path = programs + "\\" + entry.folder;
+    if (RemoveDirectoryA(path.c_str())) Notify(SHCNE_RMDIR, path);
   }
   for (const bench::RegistryKey& key : layout.keys) RegDeleteKeyA(Root(key), key.subkey.c_str());
 }

@@ -6,6 +6,7 @@
 #include "removal/failure_log.h"
 #include "removal/record_limits.h"
 #include "removal/removal_texts.h"
+#include "removal/uninstall_info.h"
 
 namespace {
 
@@ -21,8 +22,14 @@ std::string Headline(const char* name) {
 
 std::string Done(const char* name, bool failed) {
   char out[kTextBuffer];
-  ComposeDoneText(name, failed, out);
+  ComposeDoneText(name, failed ? Completion::SomeLeft : Completion::Removed, out);
   return out;
+}
+
+std::string Summary(const TextBuffer& log, Completion completion, bool restart, uint32_t lost = 0) {
+  Buffer out;
+  ComposeSummary(log, completion, restart, lost, &out);
+  return out.Text();
 }
 
 TEST(RemovalTexts, NameAppearsUnchangedInHeadlineAndCapitalisedInCompletion) {
@@ -53,27 +60,77 @@ TEST(RemovalTexts, LongNamesAreCutToFitEveryText) {
   std::string d = Done(tooLong.c_str(), true);
   EXPECT_EQ(d, "N" + std::string(184, 'n') +
                    " was removed from your computer, but some items could not be removed.");
+  char out[kTextBuffer];
+  ComposeDoneText(tooLong.c_str(), Completion::AtRestart, out);
+  EXPECT_EQ(std::string(out), "N" + std::string(184, 'n') +
+                                  " was removed. Restart your computer to complete the removal.");
+  ComposeDoneText(nullptr, Completion::AtRestart, out);
+  EXPECT_STREQ(out, "The application was removed. Restart your computer to complete the removal.");
 }
 
 TEST(FailureSummary, ShowsTwentyLinesThenCountsTheRest) {
   Buffer log;
   for (int i = 1; i <= 23; ++i)
     AppendLog(&log, "Error deleting file: C:\\f", std::to_string(i).c_str(), "\r\n", nullptr);
-  Buffer summary;
-  ComposeFailureSummary(log, &summary);
-  std::string s = summary.Text();
+  std::string s = Summary(log, Completion::SomeLeft, false);
   std::string expected = "Some items could not be removed. You can remove them manually:\r\n\r\n";
   for (int i = 1; i <= 20; ++i) expected += "Error deleting file: C:\\f" + std::to_string(i) + "\r\n";
   expected += "... and 3 more.";
   EXPECT_EQ(s, expected);
-  summary.Release();
+  EXPECT_EQ(Summary(log, Completion::SomeLeft, true), expected + "\r\n\r\nRestart your computer to complete the removal.");
 
   Buffer one;
   AppendLog(&one, "Error deleting file: C:\\x\r\n", nullptr);
-  ComposeFailureSummary(one, &summary);
-  EXPECT_EQ(std::string(summary.Text()),
+  EXPECT_EQ(Summary(one, Completion::SomeLeft, false),
             "Some items could not be removed. You can remove them manually:\r\n\r\n"
             "Error deleting file: C:\\x\r\n");
+  EXPECT_EQ(Summary(one, Completion::SomeLeft, false, 7),
+            "Some items could not be removed. You can remove them manually:\r\n\r\n"
+            "Error deleting file: C:\\x\r\n"
+            "\r\n7 more lines could not be kept: the computer is out of memory.");
+}
+
+// Each outcome's line, and which outcomes stay out of the log: the box lists only what
+// the user has to deal with.
+TEST(FailureSummary, LinesByOutcome) {
+  struct Case {
+    int8_t type;
+    ItemOutcome outcome;
+    LogLine kind;
+    const char* line;
+  };
+  const Case cases[] = {
+      {REC_FILE, ItemOutcome::Removed, LogLine::None, ""},
+      {REC_FILE, ItemOutcome::AlreadyGone, LogLine::None, ""},
+      {REC_FILE, ItemOutcome::Failed, LogLine::Failure, "Error deleting file: X\r\n"},
+      {REC_FILE, ItemOutcome::AtRestart, LogLine::Restart,
+       "File X is in use; it will be deleted when the computer restarts.\r\n"},
+      {REC_DIRECTORY, ItemOutcome::AlreadyGone, LogLine::None, ""},
+      {REC_DIRECTORY, ItemOutcome::KeptNotEmpty, LogLine::Failure,
+       "Directory X is not empty, so uninstall did not delete it.\r\n"},
+      {REC_DIRECTORY, ItemOutcome::Failed, LogLine::Failure, "Error removing directory: X\r\n"},
+      {REC_DIRECTORY, ItemOutcome::AtRestart, LogLine::Restart,
+       "Directory X will be deleted when the computer restarts.\r\n"},
+      {REC_REGISTRY_KEY, ItemOutcome::Failed, LogLine::Failure, "Error deleting registry key: X\r\n"},
+      {REC_REGISTRY_KEY_64, ItemOutcome::Failed, LogLine::Failure, "Error deleting registry key: X\r\n"},
+      {REC_REGISTRY_KEY, ItemOutcome::AlreadyGone, LogLine::None, ""},
+      {REC_STARTMENU_ICON, ItemOutcome::Failed, LogLine::None, ""},
+      {REC_STARTMENU_FOLDER, ItemOutcome::KeptNotEmpty, LogLine::None, ""},
+  };
+  for (const Case& c : cases) {
+    ItemReport report = {c.type, "X", nullptr, 0, c.outcome, 5};
+    EXPECT_EQ(LogLineKind(report), c.kind) << int(c.type) << " " << int(c.outcome);
+    Buffer log;
+    if (c.kind != LogLine::None) EXPECT_TRUE(AppendLogLine(&log, report));
+    EXPECT_EQ(std::string(log.Text()), c.line) << int(c.type) << " " << int(c.outcome);
+  }
+
+  Buffer log;
+  AppendLog(&log, "File C:\\a is in use; it will be deleted when the computer restarts.\r\n", nullptr);
+  EXPECT_EQ(Summary(log, Completion::AtRestart, true),
+            "Some files are in use. They will be deleted when you restart your computer:\r\n\r\n"
+            "File C:\\a is in use; it will be deleted when the computer restarts.\r\n"
+            "\r\nRestart your computer to complete the removal.");
 }
 
 TEST(FailureLog, AppendsInOrderAndGrowsGeometrically) {

@@ -4,6 +4,16 @@
 
 #include "dlglib/text_buffer.h"
 
+// Allocations past 1 GiB fail instead of ending the test program, so a failed
+// allocation can be seen.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+}
+#endif
+#endif
+
 namespace {
 
 struct Buffer : TextBuffer {
@@ -55,6 +65,23 @@ TEST(TextBuffer, AppendAfterAssignKeepsTheText) {
   EXPECT_STREQ(b.chars, "C:\\App\\file.txt");
   EXPECT_EQ(b.length, strlen("C:\\App\\file.txt"));
   EXPECT_EQ(b.capacity, b.length + 1);
+}
+
+// A buffer that cannot grow keeps what it holds and says so; a size that would wrap
+// 32 bits is refused before anything is allocated or read.
+TEST(TextBuffer, OutOfMemoryKeepsWhatItHas) {
+  Buffer b;
+  ASSERT_TRUE(b.AppendString("kept"));
+  uint32_t capacity = b.capacity;
+  EXPECT_FALSE(b.Append("never read", 0xFFFFFFFFu));
+  EXPECT_FALSE(b.Append("never read", 0xFFFFFFFBu));  // length 4 + this + 1 wraps to 0
+  EXPECT_FALSE(b.Assign("never read", 0xFFFFFFFFu));
+  EXPECT_FALSE(b.GrowTo(0xC0000000u));  // more than the allocator grants here
+  EXPECT_STREQ(b.Text(), "kept");
+  EXPECT_EQ(b.length, 4u);
+  EXPECT_EQ(b.capacity, capacity);
+  ASSERT_TRUE(b.AppendString("!"));
+  EXPECT_STREQ(b.Text(), "kept!");
 }
 
 TEST(TextBuffer, ReleaseEmptiesAllFields) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/messages.h"
+#include "res/messages.h"
 #include "testkit.h"
 
 using namespace testkit;

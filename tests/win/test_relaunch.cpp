@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "res/messages.h"
 #include "removal/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "res/messages.h"
 #include "removal/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"
@@ -48,6 +48,15 @@ void Finish(Removal* r) {
   PressButton(r->dialog, IDOK);
   EXPECT_TRUE(WaitForWindowGone(r->dialog));
   EXPECT_EQ(r->program.Wait(), 0u);
+}
+
+// A removal that ends with no box: OK is enabled, no message box came, and the text
+// says everything went.
+void ExpectCleanFinish(Removal* r, const char* done) {
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(*r) || FindTopWindow("Uninstall", "#32770", r->program.pid()); }, 60000));
+  EXPECT_EQ(FindTopWindow("Uninstall", "#32770", r->program.pid()), nullptr) << "no failure box";
+  EXPECT_EQ(ControlText(r->dialog, IDC_DONE_TEXT), done);
+  Finish(r);
 }
 
 std::string WriteInfo(const std::string& dir, const Bytes& bytes) {
@@ -129,6 +138,7 @@ TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
   ASSERT_TRUE(WriteText(dir + "\\full\\unlisted.txt", "keep"));
   ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\RzFail\\Parent\\Child"));
   ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\RzFail\\Odd"));
+  ASSERT_TRUE(WriteText(dir + "\\afile.txt", "keep"));
 
   Bytes oddRoot = Key(0x12345678u, "Software\\RzFail\\Odd");
   Bytes info = Cat({
@@ -136,7 +146,7 @@ TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
       Key(kHKCU, "Software\\RzFail\\Parent"), Key(kHKCU, "Software\\RzFail\\Parent\\Child"),
       oddRoot, Key(kHKCU, ""),
       Dir(dir + "\\outer"), Dir(dir + "\\outer\\inner"), Dir(dir + "\\wi*"), Dir(dir + "\\wild?"),
-      Dir(dir + "\\full"), Dir(dir + "\\gone"), File(dir + "\\missing.txt"),
+      Dir(dir + "\\full"), Dir(dir + "\\gone"), Dir(dir + "\\afile.txt"), File(dir + "\\missing.txt"),
       File(std::string(300, 'f')),
       Record(REC_FILE, Z(dir + "\\after-damage.txt"), 5000),  // reaches past the end
   });
@@ -152,13 +162,12 @@ TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
             "Some items could not be removed. You can remove them manually:\r\n\r\n"
             "Uninstall information is damaged at byte " + std::to_string(damageAt) +
             "; the items listed after it were not removed.\r\n"
-            "Error deleting file: " + dir + "\\missing.txt\r\n"
             "Error deleting file: " + std::string(300, 'f') + "\r\n"
             "Directory " + dir + "\\outer is not empty, so uninstall did not delete it.\r\n"
             "Error removing directory: " + dir + "\\wi*\r\n"
             "Error removing directory: " + dir + "\\wild?\r\n"
             "Directory " + dir + "\\full is not empty, so uninstall did not delete it.\r\n"
-            "Error removing directory: " + dir + "\\gone\r\n"
+            "Error removing directory: " + dir + "\\afile.txt\r\n"
             "Error deleting registry key: Software\\RzFail\\Parent\r\n"
             "Error deleting registry key: Software\\RzFail\\Odd\r\n"
             "Error deleting registry key: \r\n");
@@ -173,6 +182,7 @@ TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
   EXPECT_TRUE(DirectoryExists(dir + "\\wild"));
   EXPECT_TRUE(FileExists(dir + "\\full\\unlisted.txt"));
   EXPECT_TRUE(FileExists(dir + "\\after-damage.txt"));
+  EXPECT_TRUE(FileExists(dir + "\\afile.txt"));  // a directory record never deletes a file
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\RzFail\\Parent"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\RzFail\\Parent\\Child"));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\RzFail\\Odd"));
@@ -223,7 +233,7 @@ TEST(Removal, RecordsOfOtherTypesAreActedOnByNoPass) {
   std::string listed = dir + "\\listed.txt", other = dir + "\\other.txt";
   ASSERT_TRUE(WriteText(listed, "x"));
   ASSERT_TRUE(WriteText(other, "keep"));
-  Bytes info = Cat({Record(REC_FILE, Z(listed)), Record(0, Z(other)), Record(7, Z(other)),
+  Bytes info = Cat({Record(REC_FILE, Z(listed)), Record(0, Z(other)), Record(8, Z(other)),
                     Record(REC_APP_NAME, Z(other)), Record(0x83, Z(other)), Record(0xFF, Z(other))});
   Removal r;
   Start(&r, WriteInfo(dir, info));
@@ -296,6 +306,121 @@ TEST(Removal, OkAndEscapeWaitUntilTheRunHasFinished) {
   PostMessageA(r.dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(WaitForWindowGone(r.dialog));
   EXPECT_EQ(r.program.Wait(), 0u);
+}
+
+// An application whose information file sits in its own directory and lists itself
+// first, as installers write it; files, a directory, a key.
+struct ListedApp {
+  std::string app, info;
+  Bytes bytes;
+  std::vector<std::string> files;
+};
+
+ListedApp LayOutApp(const std::string& name, int files) {
+  ListedApp a;
+  a.app = FreshDirectory(name + "\\App");
+  a.info = a.app + "\\uninst.dat";
+  EXPECT_TRUE(MakeDirectories(a.app + "\\lib"));
+  EXPECT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\Rz" + name + "\\App"));
+  std::vector<Bytes> records = {Name(name), File(a.info)};
+  for (int i = 0; i < files; ++i) {
+    std::string f = a.app + "\\lib\\f" + std::to_string(i) + ".txt";
+    EXPECT_TRUE(WriteText(f, ""));
+    a.files.push_back(f);
+    records.push_back(File(f));
+  }
+  records.push_back(Dir(a.app + "\\lib"));
+  records.push_back(Dir(a.app));
+  records.push_back(Key(kHKCU, "Software\\Rz" + name + "\\App"));
+  records.push_back(Key(kHKCU, "Software\\Rz" + name));
+  for (const Bytes& b : records) a.bytes.insert(a.bytes.end(), b.begin(), b.end());
+  EXPECT_TRUE(WriteBytes(a.info, a.bytes));
+  return a;
+}
+
+void ExpectAppGone(const ListedApp& a, const std::string& name) {
+  EXPECT_FALSE(DirectoryExists(a.app));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Rz" + name));
+}
+
+// Items removed by hand beforehand are already gone: not failures, no box.
+TEST(Removal, ItemsAlreadyGoneCountAsRemoved) {
+  ListedApp a = LayOutApp("Gone", 6);
+  for (int i = 0; i < 6; i += 2) ASSERT_TRUE(DeleteFileA(a.files[i].c_str()));
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\RzGone\\App"), ERROR_SUCCESS);
+  Removal r;
+  Start(&r, a.info);
+  ExpectCleanFinish(&r, "Gone has been successfully removed from your computer.");
+  ExpectAppGone(a, "Gone");
+}
+
+// The copy ended in the middle of its files pass (a power cut, a time limit): the
+// information file is still there, so running the uninstaller again finishes the job.
+TEST(Removal, AnInterruptedRunIsFinishedByRunningItAgain) {
+  ListedApp a = LayOutApp("Again", 3000);
+  Removal first;
+  Start(&first, a.info);
+  ASSERT_TRUE(WaitUntil([&] { return !FileExists(a.files[100]); }, 60000));
+  ASSERT_FALSE(IsControlVisible(first.dialog, IDC_MARK_DIRS)) << "still in the files pass";
+  first.program.Kill();
+  ASSERT_TRUE(FileExists(a.info));
+  ASSERT_TRUE(FileExists(a.files.back()));
+
+  Removal second;
+  Start(&second, a.info);
+  ExpectCleanFinish(&second, "Again has been successfully removed from your computer.");
+  ExpectAppGone(a, "Again");
+}
+
+// A listed read-only file is removed; an unlisted one beside it keeps its attribute.
+TEST(Removal, ReadOnlyFilesAreRemoved) {
+  std::string dir = FreshDirectory("readonly");
+  std::string listed = dir + "\\listed.txt", other = dir + "\\other.txt";
+  ASSERT_TRUE(WriteText(listed, "x"));
+  ASSERT_TRUE(WriteText(other, "x"));
+  ASSERT_TRUE(SetFileAttributesA(listed.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_READONLY));
+  Removal r;
+  Start(&r, WriteInfo(FreshDirectory("readonly-info"), Cat({Name("ro"), File(listed)})));
+  ExpectCleanFinish(&r, "Ro has been successfully removed from your computer.");
+  EXPECT_FALSE(FileExists(listed));
+  EXPECT_TRUE(GetFileAttributesA(other.c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+// A file held open without delete sharing goes at the next restart, and so does its
+// directory, after it; the box and the completion text say a restart completes it.
+TEST(Removal, FilesInUseGoAtRestartWithTheirDirectory) {
+  std::string dir = FreshDirectory("inuse\\App");
+  std::string held = dir + "\\held.dll", free = dir + "\\free.txt";
+  ASSERT_TRUE(WriteText(held, "x"));
+  ASSERT_TRUE(WriteText(free, "x"));
+  HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  Removal r;
+  Start(&r, WriteInfo(FreshDirectory("inuse\\info"), Cat({Name("busy"), File(held), File(free), Dir(dir)})));
+  HWND box = WaitForMessageBox(r.program.pid());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box),
+            "Some files are in use. They will be deleted when you restart your computer:\r\n\r\n"
+            "File " + held + " is in use; it will be deleted when the computer restarts.\r\n"
+            "Directory " + dir + " will be deleted when the computer restarts.\r\n"
+            "\r\nRestart your computer to complete the removal.");
+  EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
+            "Busy was removed. Restart your computer to complete the removal.");
+  PressButton(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  Finish(&r);
+  EXPECT_FALSE(FileExists(free));
+  EXPECT_TRUE(FileExists(held));
+  CloseHandle(open);
+
+  // The restart carries out the scheduled deletions in order: the file, then its directory.
+  Child restart;
+  ASSERT_TRUE(restart.Start("", "wineboot.exe -r"));
+  EXPECT_EQ(restart.Wait(60000), 0u);
+  EXPECT_FALSE(FileExists(held));
+  EXPECT_FALSE(DirectoryExists(dir));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// What became of one listed item, as the removal run reports it to whoever shows or
+// logs the run. No Windows calls: the failure log's wording is built from these.
+
+#include <cstdint>
+
+enum class ItemOutcome : uint8_t {
+  Removed,       // it was there and is gone
+  AlreadyGone,   // it was not there: counts as removed
+  KeptNotEmpty,  // a directory still holding what nobody listed, kept on purpose
+  Failed,        // it is there and could not be removed; error says why
+  AtRestart,     // in use: scheduled for deletion when the computer restarts
+};
+
+struct ItemReport {
+  int8_t type;        // the record's type
+  const char* text;   // path, folder name or subkey path, as listed
+  const char* file;   // a Start-menu icon's file name; null otherwise
+  uint32_t root;      // a registry record's root key as listed
+  ItemOutcome outcome;
+  uint32_t error;     // the system's error code for Failed (0 when the run refused it)
+};

@@ -1,0 +1,255 @@
+#include "removal/removal_core.h"
+
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "removal/item_actions.h"
+#include "removal/record_limits.h"
+
+namespace {
+
+// The record types of each pass, in the order of the dialog's category labels: what a
+// later pass removes may only be empty once an earlier one has run.
+struct Pass {
+  int8_t type;
+  int8_t alsoType;  // a second type acted on in the same pass, in file order; or 0
+};
+constexpr Pass kPasses[kPassCount] = {
+    {REC_FILE, 0},
+    {REC_DIRECTORY, 0},
+    {REC_STARTMENU_ICON, 0},
+    {REC_STARTMENU_FOLDER, 0},
+    {REC_REGISTRY_KEY, REC_REGISTRY_KEY_64},
+};
+
+bool SameText(const char* a, const char* b, int n) {
+  return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
+}
+
+// A key under Software\Classes of the user or the machine, or under HKCR: file types
+// and COM registrations, which the shell caches.
+bool IsClassesKey(uint32_t root, const char* subkey) {
+  if (root == kRootClassesRoot) return true;
+  if (root != kRootCurrentUser && root != kRootLocalMachine) return false;
+  static const char kClasses[] = "Software\\Classes";
+  const int n = sizeof kClasses - 1;
+  if (static_cast<int>(strnlen(subkey, n)) < n || !SameText(subkey, kClasses, n)) return false;
+  return subkey[n] == '\0' || subkey[n] == '\\';
+}
+
+class Run {
+ public:
+  Run(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer)
+      : info_(info), observer_(observer) {
+    DWORD n = GetFullPathNameA(infoPath, sizeof infoFull_, infoFull_, nullptr);
+    if (n == 0 || n >= sizeof infoFull_) infoFull_[0] = '\0';
+    const char* slash = strrchr(infoFull_, '\\');
+    infoName_ = slash ? slash + 1 : infoFull_;
+    infoNameLength_ = strlen(infoName_);
+  }
+
+  RunTotals Go() {
+    for (int pass = 0; pass < kPassCount; ++pass) {
+      observer_->OnPassStarted(pass);
+      uint32_t cursor = 0;
+      UninstallRecord record;
+      while (NextRecord(info_, &cursor, &record))
+        if (record.type == kPasses[pass].type ||
+            (kPasses[pass].alsoType && record.type == kPasses[pass].alsoType))
+          Act(record, false);
+      AfterPass(pass);
+      observer_->OnPassFinished(pass);
+    }
+    if (infoListed_) RemoveInfoFileLast();
+    return totals_;
+  }
+
+ private:
+  void Report(const UninstallRecord& record, ActionResult result) {
+    ++totals_.count[static_cast<int>(result.outcome)];
+    ItemReport report = {record.type, record.text, record.file, record.root, result.outcome,
+                         result.error};
+    observer_->OnItem(report);
+  }
+
+  static ActionResult Refused() { return {ItemOutcome::Failed, 0}; }
+
+  // last is set for the information file and the directories holding it, acted on
+  // after the last pass.
+  void Act(const UninstallRecord& record, bool last) {
+    if (!record.text) return;  // a type whose strings this reader does not read
+    switch (record.type) {
+      case REC_FILE:
+        if (!last && IsInfoFile(record.text)) {
+          infoListed_ = true;
+          return;
+        }
+        Report(record, FileFits(record.text) ? RemoveFileItem(record.text, &schedule_) : Refused());
+        return;
+      case REC_DIRECTORY: {
+        if (!last && infoListed_ && HoldsInfoFile(record.text)) return;
+        // The system would read a wildcard as a pattern; such a path is never removed.
+        if (!DirectoryFits(record.text) || HasWildcard(record.text)) {
+          Report(record, Refused());
+          return;
+        }
+        ActionResult result = RemoveDirectoryItem(record.text, &schedule_);
+        if (result.outcome == ItemOutcome::Removed) Notify(SHCNE_RMDIR, record.text, lastDir_);
+        Report(record, result);
+        return;
+      }
+      case REC_STARTMENU_ICON:
+      case REC_STARTMENU_FOLDER:
+        ActOnStartMenu(record);
+        return;
+      case REC_REGISTRY_KEY:
+      case REC_REGISTRY_KEY_64:
+        ActOnKey(record);
+        return;
+    }
+  }
+
+  void ActOnStartMenu(const UninstallRecord& record) {
+    bool icon = record.type == REC_STARTMENU_ICON;
+    // A name that adds nothing would address the Programs folder itself: it is left.
+    if (NamesNothing(record.text) && (!icon || NamesNothing(record.file))) return;
+    char path[kPathBuffer];
+    const char* programs = ProgramsFolder();
+    // Without the Programs folder there is nothing safe to address.
+    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path)) {
+      Report(record, Refused());
+      return;
+    }
+    ActionResult result = icon ? RemoveStartMenuIconItem(path) : RemoveStartMenuFolderItem(path);
+    if (result.outcome == ItemOutcome::Removed)
+      Notify(icon && !result.directory ? SHCNE_DELETE : SHCNE_RMDIR, path, nullptr);
+    startMenuChanged_ |= result.outcome == ItemOutcome::Removed;
+    Report(record, result);
+  }
+
+  void ActOnKey(const UninstallRecord& record) {
+    // An empty subkey would address the root key itself.
+    if (!IsPredefinedRoot(record.root) || record.text[0] == '\0' || !SubkeyFits(record.text)) {
+      Report(record, Refused());
+      return;
+    }
+    REGSAM view = record.type == REC_REGISTRY_KEY_64 ? KEY_WOW64_64KEY : 0;
+    ActionResult result = RemoveKeyItem(record.root, record.text, view);
+    if (result.outcome == ItemOutcome::Removed && IsClassesKey(record.root, record.text))
+      totals_.classesChanged = true;
+    Report(record, result);
+  }
+
+  // The shell learns of each removal at once, so open windows and the Start menu show it.
+  static void Notify(LONG event, const char* path, char* remember) {
+    SHChangeNotify(event, SHCNF_PATHA, path, nullptr);
+    if (remember) lstrcpynA(remember, path, kPathBuffer);
+  }
+
+  // Each pass that changed what Explorer shows flushes the notifications of its folder.
+  void AfterPass(int pass) {
+    int8_t type = kPasses[pass].type;
+    if (type == REC_DIRECTORY && lastDir_[0]) {
+      char* slash = strrchr(lastDir_, '\\');
+      if (slash) *slash = '\0';
+      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA | SHCNF_FLUSH, lastDir_, nullptr);
+      lastDir_[0] = '\0';
+    } else if (type == REC_STARTMENU_FOLDER && startMenuChanged_ && programsState_ > 0) {
+      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA | SHCNF_FLUSH, programs_, nullptr);
+    } else if (type == REC_REGISTRY_KEY && totals_.classesChanged) {
+      SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST | SHCNF_FLUSH, nullptr, nullptr);
+    }
+  }
+
+  // The Programs folder cannot change during one removal: asked for once.
+  const char* ProgramsFolder() {
+    if (programsState_ == 0) programsState_ = GetProgramsFolder(programs_) ? 1 : -1;
+    return programsState_ > 0 ? programs_ : nullptr;
+  }
+
+  // Cheap test of the name first: most file records are not the information file.
+  bool IsInfoFile(const char* path) const {
+    if (infoFull_[0] == '\0') return false;
+    size_t n = strlen(path);
+    if (n < infoNameLength_ || !SameText(path + n - infoNameLength_, infoName_, static_cast<int>(infoNameLength_)))
+      return false;
+    char full[kPathBuffer];
+    DWORD m = GetFullPathNameA(path, sizeof full, full, nullptr);
+    return m > 0 && m < sizeof full && lstrcmpiA(full, infoFull_) == 0;
+  }
+
+  bool HoldsInfoFile(const char* dir) const {
+    char full[kPathBuffer];
+    DWORD n = GetFullPathNameA(dir, sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return false;
+    while (n > 0 && full[n - 1] == '\\') full[--n] = '\0';
+    return n < strlen(infoFull_) && infoFull_[n] == '\\' &&
+           SameText(full, infoFull_, static_cast<int>(n));
+  }
+
+  // The information file, then the listed directories that hold it, in file order.
+  void RemoveInfoFileLast() {
+    static const int8_t kLastTypes[] = {REC_FILE, REC_DIRECTORY};
+    for (int8_t type : kLastTypes) {
+      uint32_t cursor = 0;
+      UninstallRecord record;
+      while (NextRecord(info_, &cursor, &record)) {
+        if (record.type != type) continue;
+        if (type == REC_FILE ? IsInfoFile(record.text) : HoldsInfoFile(record.text))
+          Act(record, true);
+      }
+    }
+    if (lastDir_[0]) AfterPass(1);
+  }
+
+  const UninstallInfo& info_;
+  RemovalObserver* observer_;
+  RunTotals totals_;
+  RestartSchedule schedule_;
+  char infoFull_[kPathBuffer];
+  const char* infoName_;
+  size_t infoNameLength_;
+  bool infoListed_ = false;
+  bool startMenuChanged_ = false;
+  int programsState_ = 0;  // 0 not asked yet, 1 known, -1 not to be had
+  char programs_[kPathBuffer] = {};
+  char lastDir_[kPathBuffer] = {};
+};
+
+}  // namespace
+
+LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
+  *block = nullptr;
+  *size = 0;
+  HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LoadResult::OpenFailed;
+  DWORD high = 0;
+  DWORD bytes = GetFileSize(file, &high);
+  // A size that cannot be obtained, or one of 4 GiB or more, is more than the
+  // allocator grants; a 64-bit build might grant it, so it is refused here the same way.
+  bool noSize = (bytes == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0;
+  // One byte at least, so an empty file is not taken for a failed allocation.
+  uint8_t* data = noSize ? nullptr : static_cast<uint8_t*>(malloc(bytes ? bytes : 1));
+  if (!data) {
+    CloseHandle(file);
+    return LoadResult::NoMemory;
+  }
+  DWORD read = 0;
+  bool ok = ReadFile(file, data, bytes, &read, nullptr) && read == bytes;
+  CloseHandle(file);
+  if (!ok) {
+    free(data);
+    return LoadResult::ReadFailed;
+  }
+  *block = data;
+  *size = bytes;
+  return LoadResult::Loaded;
+}
+
+RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer) {
+  Run run(info, infoPath, observer);
+  return run.Go();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The removal run without any window: loads the uninstall information file and removes
+// the listed items in five passes (files, directories, Start-menu icons, Start-menu
+// folders, registry keys), telling an observer about each pass and each item. The
+// information file, and the listed directories that hold it, are removed after the last
+// pass, so the list survives as long as anything it lists may still exist and an
+// interrupted run can be finished by running the uninstaller again.
+// Front ends: the removal dialog, and the unattended run.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "removal/item_outcome.h"
+#include "removal/uninstall_info.h"
+
+constexpr int kPassCount = 5;
+
+class RemovalObserver {
+ public:
+  // pass is 0 to kPassCount - 1, in the order the passes run.
+  virtual void OnPassStarted(int pass) = 0;
+  virtual void OnItem(const ItemReport& report) = 0;
+  virtual void OnPassFinished(int pass) = 0;
+
+ protected:
+  ~RemovalObserver() = default;
+};
+
+enum class LoadResult { Loaded, OpenFailed, NoMemory, ReadFailed };
+
+// Reads the whole file into a block that lives until the process ends (the records'
+// strings point into it).
+LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size);
+
+struct RunTotals {
+  uint32_t count[5] = {};       // by ItemOutcome
+  bool classesChanged = false;  // a key under Software\Classes (or HKCR) was removed
+  uint32_t Of(ItemOutcome outcome) const { return count[static_cast<int>(outcome)]; }
+};
+
+// Runs the five passes over the valid part of info. infoPath names the file info was
+// read from.
+RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer);
