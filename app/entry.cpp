@@ -1,5 +1,5 @@
 // The program's entry: chooses between the notice, launcher mode and removal mode from
-// the command line alone. The exit code is always 0.
+// the command line alone. The exit code tells how the removal ended (0 for the notice).
 
 #include <windows.h>
 
@@ -28,14 +28,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*startupCo
   ModeChoice choice = ChooseMode(commandLine);
   switch (choice.mode) {
     case StartMode::Removal:
-      RunRemovalMode(instance, choice.text);
-      break;
+      return RunRemovalMode(instance, choice.text);
     case StartMode::Notice:
       MessageBoxA(nullptr, msg::kNotice, msg::kCaption, MB_ICONERROR);
-      break;
+      return 0;
     case StartMode::Launcher:
-      Relaunch(choice.text);
-      break;
+      return Relaunch(choice.text);
   }
   return 0;
 }

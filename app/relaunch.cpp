@@ -6,6 +6,10 @@
 
 #include "res/messages.h"
 #include "app/temp_copy.h"
+#include "dlglib/bounded_format.h"
+#include "removal/exit_codes.h"
+#include "removal/launcher_link.h"
+#include "removal/switches.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit start-up info");
 
@@ -24,7 +28,9 @@ bool MakeCopyPath(char* tempDir, char* copyPath) {
   return FormatCopyPath(tempDir, tick, draws, copyPath, MAX_PATH);
 }
 
-bool PrepareAndStart(const char* commandLine) {
+// Copies this program, registers the copy's clean-up and starts it; the copy's process
+// into *copy. False when any step fails.
+bool PrepareAndStart(const char* commandLine, LauncherLink* link, HANDLE* copy) {
   char tempDir[MAX_PATH], copyPath[MAX_PATH], ownPath[MAX_PATH];
   if (!MakeCopyPath(tempDir, copyPath)) return false;
   DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
@@ -50,20 +56,45 @@ bool PrepareAndStart(const char* commandLine) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(copyPath, copyCommandLine, nullptr, nullptr, FALSE, 0, nullptr, tempDir,
+  // The copy inherits the two objects of the hand-over, and nothing else this process
+  // opened is inheritable.
+  if (!link->Create() ||
+      !CreateProcessA(copyPath, copyCommandLine, nullptr, nullptr, TRUE, 0, nullptr, tempDir,
                       &startup, &process))
     return false;
   CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  *copy = process.hProcess;
   return true;
 }
 
 }  // namespace
 
-void Relaunch(const char* commandLine) {
-  if (MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
-                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-    return;
-  if (!PrepareAndStart(commandLine))
-    MessageBoxA(nullptr, msg::kPrepareFailed, msg::kCaption, MB_ICONERROR);
+int Relaunch(const char* commandLine) {
+  Switches switches;
+  if (!ParseSwitches(commandLine, &switches)) {
+    if (switches.quietness == Quietness::Interactive) {
+      char text[512];
+      FormatBounded(text, sizeof text, msg::kUnknownSwitch,
+                    static_cast<int>(switches.unknownLength), switches.unknown);
+      MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
+    }
+    return kExitBadSwitch;
+  }
+  bool ask = switches.quietness == Quietness::Interactive;
+  if (ask && MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return kExitCancelled;
+  LauncherLink link;
+  HANDLE copy = nullptr;
+  if (!PrepareAndStart(commandLine, &link, &copy)) {
+    if (ask) MessageBoxA(nullptr, msg::kPrepareFailed, msg::kCaption, MB_ICONERROR);
+    link.Close();
+    return kExitFatal;
+  }
+  // Whoever started this process waits for it: it ends once the removal has finished,
+  // with the outcome the copy reports.
+  DWORD code = link.WaitForCopy(copy);
+  CloseHandle(copy);
+  link.Close();
+  return static_cast<int>(code);
 }

@@ -39,15 +39,52 @@ bool IsClassesKey(uint32_t root, const char* subkey) {
   return subkey[n] == '\0' || subkey[n] == '\\';
 }
 
+// A listed file that goes after the passes, with the listed directories that hold it:
+// the information file, then the launcher's own file once the launcher has ended.
+struct LastFile {
+  char full[kPathBuffer] = {};
+  const char* name = full;
+  size_t nameLength = 0;
+  bool listed = false;
+
+  void Set(const char* path) {
+    DWORD n = path ? GetFullPathNameA(path, sizeof full, full, nullptr) : 0;
+    if (n == 0 || n >= sizeof full) full[0] = '\0';
+    const char* slash = strrchr(full, '\\');
+    name = slash ? slash + 1 : full;
+    nameLength = strlen(name);
+  }
+
+  // Cheap test of the name first: most file records are not this file.
+  bool Is(const char* path) const {
+    if (full[0] == '\0') return false;
+    size_t n = strlen(path);
+    if (n < nameLength || !SameText(path + n - nameLength, name, static_cast<int>(nameLength)))
+      return false;
+    char other[kPathBuffer];
+    DWORD m = GetFullPathNameA(path, sizeof other, other, nullptr);
+    return m > 0 && m < sizeof other && lstrcmpiA(other, full) == 0;
+  }
+
+  bool HeldBy(const char* dir) const {
+    if (!listed) return false;
+    char other[kPathBuffer];
+    DWORD n = GetFullPathNameA(dir, sizeof other, other, nullptr);
+    if (n == 0 || n >= sizeof other) return false;
+    while (n > 0 && other[n - 1] == '\\') other[--n] = '\0';
+    return n < strlen(full) && full[n] == '\\' && SameText(other, full, static_cast<int>(n));
+  }
+};
+
+enum Phase { kInPass = 0, kInfoLast = 1, kLauncherLast = 2 };
+
 class Run {
  public:
-  Run(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer)
+  Run(const UninstallInfo& info, const char* infoPath, const char* launcherPath,
+      RemovalObserver* observer)
       : info_(info), observer_(observer) {
-    DWORD n = GetFullPathNameA(infoPath, sizeof infoFull_, infoFull_, nullptr);
-    if (n == 0 || n >= sizeof infoFull_) infoFull_[0] = '\0';
-    const char* slash = strrchr(infoFull_, '\\');
-    infoName_ = slash ? slash + 1 : infoFull_;
-    infoNameLength_ = strlen(infoName_);
+    last_[0].Set(infoPath);
+    last_[1].Set(launcherPath);
   }
 
   RunTotals Go() {
@@ -58,11 +95,13 @@ class Run {
       while (NextRecord(info_, &cursor, &record))
         if (record.type == kPasses[pass].type ||
             (kPasses[pass].alsoType && record.type == kPasses[pass].alsoType))
-          Act(record, false);
+          Act(record, kInPass);
       AfterPass(pass);
       observer_->OnPassFinished(pass);
     }
-    if (infoListed_) RemoveInfoFileLast();
+    RemoveLast(kInfoLast);
+    observer_->OnListDone();
+    RemoveLast(kLauncherLast);
     return totals_;
   }
 
@@ -76,20 +115,39 @@ class Run {
 
   static ActionResult Refused() { return {ItemOutcome::Failed, 0}; }
 
-  // last is set for the information file and the directories holding it, acted on
-  // after the last pass.
-  void Act(const UninstallRecord& record, bool last) {
+  // The phase in which a file or directory record is acted on.
+  Phase PhaseOf(const UninstallRecord& record) const {
+    if (record.type == REC_FILE) {
+      if (last_[1].Is(record.text)) return kLauncherLast;
+      if (last_[0].Is(record.text)) return kInfoLast;
+    } else if (record.type == REC_DIRECTORY) {
+      if (last_[1].HeldBy(record.text)) return kLauncherLast;
+      if (last_[0].HeldBy(record.text)) return kInfoLast;
+    }
+    return kInPass;
+  }
+
+  void Act(const UninstallRecord& record, Phase phase) {
     if (!record.text) return;  // a type whose strings this reader does not read
     switch (record.type) {
-      case REC_FILE:
-        if (!last && IsInfoFile(record.text)) {
-          infoListed_ = true;
+      case REC_FILE: {
+        if (phase == kInPass) {
+          Phase later = PhaseOf(record);
+          if (later != kInPass) {
+            last_[later == kInfoLast ? 0 : 1].listed = true;
+            return;
+          }
+        }
+        if (!FileFits(record.text)) {
+          Report(record, Refused());
           return;
         }
-        Report(record, FileFits(record.text) ? RemoveFileItem(record.text, &schedule_) : Refused());
+        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(record.text)
+                                              : RemoveFileItem(record.text, &schedule_));
         return;
+      }
       case REC_DIRECTORY: {
-        if (!last && infoListed_ && HoldsInfoFile(record.text)) return;
+        if (phase == kInPass && PhaseOf(record) != kInPass) return;
         // The system would read a wildcard as a pattern; such a path is never removed.
         if (!DirectoryFits(record.text) || HasWildcard(record.text)) {
           Report(record, Refused());
@@ -169,37 +227,28 @@ class Run {
     return programsState_ > 0 ? programs_ : nullptr;
   }
 
-  // Cheap test of the name first: most file records are not the information file.
-  bool IsInfoFile(const char* path) const {
-    if (infoFull_[0] == '\0') return false;
-    size_t n = strlen(path);
-    if (n < infoNameLength_ || !SameText(path + n - infoNameLength_, infoName_, static_cast<int>(infoNameLength_)))
-      return false;
-    char full[kPathBuffer];
-    DWORD m = GetFullPathNameA(path, sizeof full, full, nullptr);
-    return m > 0 && m < sizeof full && lstrcmpiA(full, infoFull_) == 0;
+  // The launcher has been told the outcome and is ending: its file may stay in use for
+  // a moment, so the delete is retried for a few seconds before it is scheduled.
+  ActionResult RemoveEndedLauncher(const char* path) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (DeleteFileA(path)) return {ItemOutcome::Removed, 0};
+      DWORD error = GetLastError();
+      if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+      Sleep(100);
+    }
+    return RemoveFileItem(path, &schedule_);
   }
 
-  bool HoldsInfoFile(const char* dir) const {
-    char full[kPathBuffer];
-    DWORD n = GetFullPathNameA(dir, sizeof full, full, nullptr);
-    if (n == 0 || n >= sizeof full) return false;
-    while (n > 0 && full[n - 1] == '\\') full[--n] = '\0';
-    return n < strlen(infoFull_) && infoFull_[n] == '\\' &&
-           SameText(full, infoFull_, static_cast<int>(n));
-  }
-
-  // The information file, then the listed directories that hold it, in file order.
-  void RemoveInfoFileLast() {
+  // The files of this phase, then the listed directories that hold them, in file order.
+  void RemoveLast(Phase phase) {
+    const LastFile& file = last_[phase == kInfoLast ? 0 : 1];
+    if (!file.listed) return;
     static const int8_t kLastTypes[] = {REC_FILE, REC_DIRECTORY};
     for (int8_t type : kLastTypes) {
       uint32_t cursor = 0;
       UninstallRecord record;
-      while (NextRecord(info_, &cursor, &record)) {
-        if (record.type != type) continue;
-        if (type == REC_FILE ? IsInfoFile(record.text) : HoldsInfoFile(record.text))
-          Act(record, true);
-      }
+      while (NextRecord(info_, &cursor, &record))
+        if (record.type == type && record.text && PhaseOf(record) == phase) Act(record, phase);
     }
     if (lastDir_[0]) AfterPass(1);
   }
@@ -208,10 +257,7 @@ class Run {
   RemovalObserver* observer_;
   RunTotals totals_;
   RestartSchedule schedule_;
-  char infoFull_[kPathBuffer];
-  const char* infoName_;
-  size_t infoNameLength_;
-  bool infoListed_ = false;
+  LastFile last_[2];  // the information file, the launcher's file
   bool startMenuChanged_ = false;
   int programsState_ = 0;  // 0 not asked yet, 1 known, -1 not to be had
   char programs_[kPathBuffer] = {};
@@ -249,7 +295,8 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   return LoadResult::Loaded;
 }
 
-RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer) {
-  Run run(info, infoPath, observer);
+RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
+                    const char* launcherPath) {
+  Run run(info, infoPath, launcherPath, observer);
   return run.Go();
 }

@@ -22,6 +22,10 @@ class RemovalObserver {
   virtual void OnPassStarted(int pass) = 0;
   virtual void OnItem(const ItemReport& report) = 0;
   virtual void OnPassFinished(int pass) = 0;
+  // Everything listed is done but the launcher's own file and the directories holding
+  // it, which can go only once the launcher has ended: the place to hand the outcome to
+  // the launcher and wait for it to end.
+  virtual void OnListDone() {}
 
  protected:
   ~RemovalObserver() = default;
@@ -40,5 +44,7 @@ struct RunTotals {
 };
 
 // Runs the five passes over the valid part of info. infoPath names the file info was
-// read from.
-RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer);
+// read from; launcherPath, when not null, the launcher that started this run, whose file
+// is removed after OnListDone.
+RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
+                    const char* launcherPath = nullptr);

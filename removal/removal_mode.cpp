@@ -5,40 +5,100 @@
 #include <cstdlib>
 #include <new>
 
-#include "res/messages.h"
+#include "removal/switches.h"
+#include "dlglib/bounded_format.h"
+#include "removal/exit_codes.h"
+#include "removal/silent_run.h"
 #include "removal/uninstall_dialog.h"
+#include "res/messages.h"
 #include "res/resource.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(PROCESSENTRY32) == 296,
               "the 8-bit process entry of the 32-bit program");
 
-void WaitForParentProcess() {
+HANDLE OpenParentProcess() {
   DWORD self = GetCurrentProcessId();
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
+  HANDLE parent = nullptr;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
     if (entry.th32ProcessID != self) continue;
-    HANDLE parent = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
-                                entry.th32ParentProcessID);
-    if (parent) {
-      WaitForSingleObject(parent, INFINITE);
-      CloseHandle(parent);
-    }
+    parent = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                         entry.th32ParentProcessID);
     break;
   }
   CloseHandle(snapshot);
+  return parent;
 }
 
-void RunRemovalMode(HINSTANCE instance, const char* path) {
-  WaitForParentProcess();
+namespace {
+
+int RunDialog(HINSTANCE instance, const char* path, const RunSettings& settings) {
   void* memory = malloc(sizeof(UninstallDialog));
-  if (!memory) {
-    MessageBoxA(nullptr, msg::kNoMemory, msg::kCaption, MB_ICONERROR);
-    return;
-  }
+  if (!memory) return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
   UninstallDialog* dialog = new (memory) UninstallDialog(instance, path);
+  dialog->settings = &settings;
   dialog->RunModal(IDD_REMOVE, nullptr, instance);
+  // Whatever ended the modal loop (a WM_QUIT posted by another program, say), the
+  // worker may still be using the object: it is destroyed only after the worker.
+  if (dialog->workerThread) {
+    WaitForSingleObject(dialog->workerThread, INFINITE);
+    CloseHandle(dialog->workerThread);
+    dialog->workerThread = nullptr;
+  }
+  int code = dialog->exitCode;
   delete dialog;  // runs the destructors and gives the memory back with free()
+  return code;
+}
+
+const char* QuietnessName(Quietness q) {
+  return q == Quietness::VerySilent ? "/VERYSILENT" : q == Quietness::Silent ? "/SILENT" : "none";
+}
+
+}  // namespace
+
+int RunRemovalMode(HINSTANCE instance, const char* commandText) {
+  Switches switches;
+  RunLog log;
+  RunSettings settings;
+  settings.log = &log;
+  bool known = ParseSwitches(commandText, &switches);
+  settings.quietness = switches.quietness;
+  LauncherLink link;
+  if (link.Adopt()) settings.link = &link;
+  if (!known) {
+    char text[512];
+    FormatBounded(text, sizeof text, msg::kUnknownSwitch, static_cast<int>(switches.unknownLength),
+                  switches.unknown);
+    return StopRun(settings, nullptr, text, kExitBadSwitch);
+  }
+  char logPath[MAX_PATH] = "";
+  if (switches.logPath) lstrcpynA(logPath, switches.logPath,
+                                  static_cast<int>(switches.logPathLength < MAX_PATH - 1 ? switches.logPathLength + 1 : MAX_PATH));
+  if (switches.log) log.Open(logPath[0] ? logPath : nullptr);
+  log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness), nullptr);
+
+  HANDLE parent = OpenParentProcess();
+  char launcherPath[MAX_PATH];
+  if (settings.link && parent) {
+    // The launcher waits for this run to report: its own file goes once it has ended.
+    DWORD n = MAX_PATH;
+    if (QueryFullProcessImageNameA(parent, 0, launcherPath, &n)) settings.launcherPath = launcherPath;
+    settings.launcher = parent;
+  } else if (parent) {
+    WaitForSingleObject(parent, INFINITE);
+  }
+  int code = settings.quietness == Quietness::VerySilent
+                 ? RunSilently(switches.rest, settings)
+                 : RunDialog(instance, switches.rest, settings);
+  if (settings.link) settings.link->Report(code);
+  char end[64];
+  FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);
+  log.Line(end, nullptr);
+  log.Close();
+  if (parent) CloseHandle(parent);
+  link.Close();
+  return code;
 }

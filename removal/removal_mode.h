@@ -1,10 +1,12 @@
 #pragma once
-// Removal mode: waits for the launcher to end, then runs the "Remove Application"
-// dialog, whose worker thread removes what the uninstall information file lists.
+// Removal mode: reads the switches before the path, waits for the process that started
+// it to end (unless that is a launcher waiting for it), then runs the "Remove
+// Application" dialog, whose worker thread removes what the uninstall information file
+// lists, or with /VERYSILENT removes it with no window. Returns the exit code.
 
 #include <windows.h>
 
-void RunRemovalMode(HINSTANCE instance, const char* path);
+int RunRemovalMode(HINSTANCE instance, const char* commandText);
 
-// Waits, without a time limit, until the process that started this one has ended.
-void WaitForParentProcess();
+// The process that started this one, opened to wait for it; null when it has ended.
+HANDLE OpenParentProcess();

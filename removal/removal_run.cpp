@@ -1,6 +1,7 @@
 #include "removal/removal_run.h"
 
 #include "dlglib/bounded_format.h"
+#include "removal/exit_codes.h"
 #include "removal/failure_log.h"
 #include "removal/removal_core.h"
 #include "removal/removal_texts.h"
@@ -19,13 +20,13 @@ constexpr int kMarkers[kPassCount] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_IC
 // dialog, then the dialog ends. Ending the dialog is the run's last use of it.
 void StopWithMessage(UninstallDialog* dialog, const char* text) {
   SetCursor(dialog->arrowCursor);
-  MessageBoxA(dialog->window, text, msg::kCaption, MB_ICONERROR);
+  dialog->exitCode = StopRun(*dialog->settings, dialog->window, text, kExitFatal);
   EndDialog(dialog->window, IDOK);
 }
 
-class DialogProgress final : public RemovalObserver {
+class DialogProgress final : public RunProgress {
  public:
-  explicit DialogProgress(UninstallDialog* dialog) : dialog_(dialog) {
+  explicit DialogProgress(UninstallDialog* dialog) : RunProgress(*dialog->settings), dialog_(dialog) {
     arrow_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
                         LR_LOADMAP3DCOLORS);
     check_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
@@ -37,6 +38,7 @@ class DialogProgress final : public RemovalObserver {
     SetMarker(kMarkers[pass], arrow_);
   }
   void OnItem(const ItemReport& report) override {
+    RunProgress::OnItem(report);
     LogLine kind = LogLineKind(report);
     if (kind == LogLine::None) return;
     if (kind == LogLine::Failure) failures = true;
@@ -81,6 +83,8 @@ void RunRemoval(UninstallDialog* dialog) {
                   "not removed.\r\n",
                   info.damageOffset);
     progress.failures = true;
+    progress.damaged = true;
+    dialog->settings->log->Line(line, nullptr);
     if (!AppendLog(&dialog->failureLog, line, nullptr)) ++progress.lostLines;
   }
 
@@ -90,7 +94,9 @@ void RunRemoval(UninstallDialog* dialog) {
   ComposeDoneText(info.appName, Completion::Removed, text);
   SetDlgItemTextA(window, IDC_DONE_TEXT, text);
 
-  RunPasses(info, dialog->infoPath.Text(), &progress);
+  RunPasses(info, dialog->infoPath.Text(), &progress, dialog->settings->launcherPath);
+  dialog->exitCode = progress.ExitCode();
+  bool boxes = dialog->settings->quietness == Quietness::Interactive;
 
   // Success is claimed only when every item went.
   Completion completion = progress.failures || progress.lostLines ? Completion::SomeLeft
@@ -101,7 +107,7 @@ void RunRemoval(UninstallDialog* dialog) {
     SetDlgItemTextA(window, IDC_DONE_TEXT, text);
   }
   ShowWindow(GetDlgItem(window, IDC_DONE_TEXT), SW_SHOW);
-  if (completion != Completion::Removed) {
+  if (completion != Completion::Removed && boxes) {
     TextBuffer summary;
     ComposeSummary(dialog->failureLog, completion, progress.restart, progress.lostLines, &summary);
     SetCursor(dialog->arrowCursor);
@@ -111,4 +117,6 @@ void RunRemoval(UninstallDialog* dialog) {
   }
   EnableWindow(GetDlgItem(window, IDOK), TRUE);
   SetCursor(dialog->arrowCursor);
+  // A silent run closes its dialog itself, as OK would.
+  if (!boxes) PostMessageA(window, WM_COMMAND, IDOK, 0);
 }

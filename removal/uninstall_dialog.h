@@ -8,6 +8,7 @@
 
 #include "dlglib/dialog.h"
 #include "dlglib/text_buffer.h"
+#include "removal/run_progress.h"
 
 class UninstallDialog : public Dialog {
  public:
@@ -24,6 +25,8 @@ class UninstallDialog : public Dialog {
   TextBuffer failureLog;  // one line per item the run could not remove
   HCURSOR arrowCursor;
   HCURSOR waitCursor;
+  const RunSettings* settings = nullptr;  // quietness, log and launcher of this run
+  int exitCode = 0;                       // set by the worker
 
  private:
   INT_PTR EndAfterWorker();

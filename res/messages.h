@@ -37,4 +37,8 @@ constexpr const char kWorkerFailed[] =
     "on memory.  Try running Uninstall again after closing all other running "
     "applications.";
 
+// Filled in with the switch (its length, then its characters).
+constexpr const char kUnknownSwitch[] =
+    "The switch %.*s is not known to this uninstaller.  Nothing was removed.";
+
 }  // namespace msg

@@ -29,25 +29,26 @@ TEST(Entry, NoArgumentShowsTheNoticeAndExitsZero) {
   }
 }
 
-// Answers the first "Uninstall" box of the process with the button and expects exit 0.
-void AnswerAndExit(Child* child, const std::string& expectedText, int button) {
+// Answers the first "Uninstall" box of the process with the button and expects the code.
+void AnswerAndExit(Child* child, const std::string& expectedText, int button, DWORD code) {
   HWND box = WaitForMessageBox(child->pid());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box), expectedText);
   PressButton(box, button);
-  EXPECT_EQ(child->Wait(), 0u);
+  EXPECT_EQ(child->Wait(), code);
 }
 
 TEST(Entry, LongAndOddLinesPickTheirModeWithoutCrashing) {
   std::string longText(32000, 'x');
   Child launcher;
   ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + longText));
-  AnswerAndExit(&launcher, msg::kConfirm, IDNO);
+  AnswerAndExit(&launcher, msg::kConfirm, IDNO, 1602);
 
-  // A lower-case t is no switch: launcher mode.
+  // A lower-case t is not removal mode: launcher mode, which knows no switch /t and
+  // refuses it before asking anything.
   Child lower;
   ASSERT_TRUE(lower.Start(ProgramPath(), "reruzove.exe /t C:\\nothing.dat"));
-  AnswerAndExit(&lower, msg::kConfirm, IDNO);
+  AnswerAndExit(&lower, "The switch /t is not known to this uninstaller.  Nothing was removed.", IDOK, 87);
 
   // Control characters between name and switch are skipped; a 32000-character path
   // cannot be opened, which removal mode reports over its dialog.
@@ -55,7 +56,7 @@ TEST(Entry, LongAndOddLinesPickTheirModeWithoutCrashing) {
   ASSERT_TRUE(removal.StartOrphan(ProgramPath() + " \x01\x02\x1f /T " + longText));
   HWND dialog = WaitForWindow("Remove Application", "#32770", removal.pid());
   ASSERT_NE(dialog, nullptr);
-  AnswerAndExit(&removal, msg::kOpenFailed, IDOK);
+  AnswerAndExit(&removal, msg::kOpenFailed, IDOK, 1603);
 }
 
 }  // namespace

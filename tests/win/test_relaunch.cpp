@@ -98,7 +98,7 @@ TEST(Relaunch, AnswerNoChangesNothing) {
   Child launcher;
   ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + dir + "\\uninst.dat"));
   Answer(launcher, IDNO);
-  EXPECT_EQ(launcher.Wait(), 0u);
+  EXPECT_EQ(launcher.Wait(), 1602u);
   Sleep(500);
   EXPECT_TRUE(TempCopies().empty());
   EXPECT_TRUE(RunOnceValues().empty());
@@ -122,7 +122,7 @@ TEST(Relaunch, WithoutRunOnceKeyTheCopyStaysAndTheFailureShows) {
   EXPECT_EQ(MessageBoxText(box), msg::kPrepareFailed);
   EXPECT_EQ(OwnerOf(box), nullptr);
   PressButton(box, IDOK);
-  EXPECT_EQ(launcher.Wait(), 0u);
+  EXPECT_EQ(launcher.Wait(), 1603u);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kRunOnce));
   std::vector<std::string> copies = TempCopies();
   ASSERT_EQ(copies.size(), 1u);

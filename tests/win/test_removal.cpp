@@ -43,11 +43,12 @@ void Start(Removal* r, const std::string& infoPath) {
 
 bool OkEnabled(const Removal& r) { return IsControlEnabled(r.dialog, IDOK); }
 
-// Presses OK and expects the dialog to end and the process to exit with 0.
-void Finish(Removal* r) {
+// Presses OK and expects the dialog to end and the process to exit with the code: 0
+// when everything went, 1 when some items stayed, 3010 when a restart completes it.
+void Finish(Removal* r, DWORD code = 0) {
   PressButton(r->dialog, IDOK);
   EXPECT_TRUE(WaitForWindowGone(r->dialog));
-  EXPECT_EQ(r->program.Wait(), 0u);
+  EXPECT_EQ(r->program.Wait(), code);
 }
 
 // A removal that ends with no box: OK is enabled, no message box came, and the text
@@ -175,7 +176,7 @@ TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
             "My app was removed from your computer, but some items could not be removed.");
   PressButton(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
-  Finish(&r);
+  Finish(&r, 1);
 
   EXPECT_TRUE(DirectoryExists(dir + "\\outer"));
   EXPECT_FALSE(DirectoryExists(dir + "\\outer\\inner"));  // deleted later in the same pass
@@ -207,7 +208,7 @@ TEST(Removal, LoadingFailuresShowTheirMessageOverTheDialogAndEndIt) {
     EXPECT_FALSE(OkEnabled(r));
     PressButton(box, IDOK);
     EXPECT_TRUE(WaitForWindowGone(r.dialog)) << path;
-    EXPECT_EQ(r.program.Wait(), 0u) << path;
+    EXPECT_EQ(r.program.Wait(), 1603u) << path;
   }
   CloseHandle(locked);
 }
@@ -410,7 +411,7 @@ TEST(Removal, FilesInUseGoAtRestartWithTheirDirectory) {
             "Busy was removed. Restart your computer to complete the removal.");
   PressButton(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
-  Finish(&r);
+  Finish(&r, 3010);
   EXPECT_FALSE(FileExists(free));
   EXPECT_TRUE(FileExists(held));
   CloseHandle(open);

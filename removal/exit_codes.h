@@ -1,0 +1,20 @@
+#pragma once
+// The program's exit codes, the same in every mode, for Add/Remove Programs and the
+// deployment tools that wait for it and read them.
+
+#include "removal/removal_core.h"
+
+constexpr int kExitRemoved = 0;         // everything listed is gone
+constexpr int kExitSomeLeft = 1;        // removed, but some items could not be
+constexpr int kExitBadSwitch = 87;      // an unknown switch: nothing was done
+constexpr int kExitCancelled = 1602;    // the user answered No
+constexpr int kExitFatal = 1603;        // the file could not be loaded, or the copy not prepared
+constexpr int kExitRestart = 3010;      // removed; a restart deletes the files in use
+
+// A directory kept because it still holds what nobody listed is kept on purpose, so it
+// does not count as a failure by itself; a damaged file or lost log lines do.
+inline int ExitCodeFor(const RunTotals& totals, bool damaged) {
+  if (damaged || totals.Of(ItemOutcome::Failed) > 0) return kExitSomeLeft;
+  if (totals.Of(ItemOutcome::AtRestart) > 0) return kExitRestart;
+  return kExitRemoved;
+}

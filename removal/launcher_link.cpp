@@ -1,0 +1,68 @@
+#include "removal/launcher_link.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "dlglib/bounded_format.h"
+
+namespace {
+
+constexpr char kVariable[] = "RERUZOVE_LAUNCHER_LINK";
+
+}  // namespace
+
+bool LauncherLink::Create() {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  event_ = CreateEventA(&inherit, TRUE, FALSE, nullptr);
+  mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, sizeof(LONG), nullptr);
+  if (!event_ || !mapping_) return false;
+  slot_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+  if (!slot_) return false;
+  char value[64];
+  FormatBounded(value, sizeof value, "%llx:%llx",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(event_)),
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(mapping_)));
+  return SetEnvironmentVariableA(kVariable, value) != FALSE;
+}
+
+DWORD LauncherLink::WaitForCopy(HANDLE copyProcess) {
+  HANDLE both[2] = {event_, copyProcess};
+  DWORD which = WaitForMultipleObjects(2, both, FALSE, INFINITE);
+  if (which == WAIT_OBJECT_0) return static_cast<DWORD>(*slot_);
+  DWORD code = 1603;
+  // The copy ended without reporting: its own exit code tells what happened.
+  if (!GetExitCodeProcess(copyProcess, &code)) code = 1603;
+  return code;
+}
+
+bool LauncherLink::Adopt() {
+  char value[64];
+  DWORD n = GetEnvironmentVariableA(kVariable, value, sizeof value);
+  if (n == 0 || n >= sizeof value) return false;
+  SetEnvironmentVariableA(kVariable, nullptr);  // not handed on to anything this starts
+  unsigned long long event = 0, mapping = 0;
+  char* end = nullptr;
+  event = strtoull(value, &end, 16);
+  if (!end || *end != ':') return false;
+  mapping = strtoull(end + 1, &end, 16);
+  if (!end || *end != '\0') return false;
+  event_ = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(event));
+  mapping_ = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(mapping));
+  slot_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+  return slot_ != nullptr;
+}
+
+void LauncherLink::Report(int code) {
+  if (reported_ || !slot_) return;
+  reported_ = true;
+  *slot_ = code;
+  SetEvent(event_);
+}
+
+void LauncherLink::Close() {
+  if (slot_) UnmapViewOfFile(const_cast<LONG*>(slot_));
+  if (mapping_) CloseHandle(mapping_);
+  if (event_) CloseHandle(event_);
+  slot_ = nullptr;
+  mapping_ = event_ = nullptr;
+}

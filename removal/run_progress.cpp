@@ -1,0 +1,27 @@
+#include "removal/run_progress.h"
+
+#include <cstdio>
+
+#include "removal/exit_codes.h"
+#include "res/messages.h"
+
+void RunProgress::OnItem(const ItemReport& report) {
+  ++totals.count[static_cast<int>(report.outcome)];
+  settings_.log->Item(report);
+}
+
+void RunProgress::OnListDone() {
+  if (!settings_.link) return;
+  settings_.link->Report(ExitCode());
+  if (settings_.launcher) WaitForSingleObject(settings_.launcher, 30000);
+}
+
+int RunProgress::ExitCode() const { return ExitCodeFor(totals, damaged); }
+
+int StopRun(const RunSettings& settings, HWND owner, const char* text, int code) {
+  settings.log->Line("Stopped: ", text, nullptr);
+  if (settings.quietness == Quietness::Interactive)
+    MessageBoxA(owner, text, msg::kCaption, MB_ICONERROR);
+  if (settings.link) settings.link->Report(code);
+  return code;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The switches an unattended caller puts before the information file's path, upper or
+// lower case: /SILENT (no question, no message boxes; the dialog shows and closes
+// itself), /VERYSILENT or /S (no window at all), /LOG (a log in the temporary
+// directory) or /LOG="path". Everything after them is the path, taken as it always was.
+// No Windows calls, so the grammar is tested on the host.
+
+#include <cstddef>
+
+#include "removal/quietness.h"
+
+struct Switches {
+  Quietness quietness = Quietness::Interactive;
+  bool log = false;
+  const char* logPath = nullptr;  // /LOG="path" or /LOG=path: the path, not terminated
+  size_t logPathLength = 0;
+  const char* rest = nullptr;      // the path and whatever follows it
+  const char* unknown = nullptr;   // the first switch not known, not terminated
+  size_t unknownLength = 0;
+};
+
+// Reads the leading switches of text. False when one is not known: out->unknown names it.
+bool ParseSwitches(const char* text, Switches* out);

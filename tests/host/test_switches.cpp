@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "removal/switches.h"
+
+namespace {
+
+struct Case {
+  const char* line;
+  Quietness quietness;
+  bool log;
+  const char* logPath;  // null: none given
+  const char* rest;
+};
+
+TEST(Switches, LeadingSwitchesThenThePathAsItAlwaysWas) {
+  const Case cases[] = {
+      {"C:\\App\\uninst.dat", Quietness::Interactive, false, nullptr, "C:\\App\\uninst.dat"},
+      {"  C:\\a b\\u.dat  ", Quietness::Interactive, false, nullptr, "C:\\a b\\u.dat  "},
+      {"\"C:\\a b\\u.dat\"", Quietness::Interactive, false, nullptr, "\"C:\\a b\\u.dat\""},
+      {"/SILENT C:\\u.dat", Quietness::Silent, false, nullptr, "C:\\u.dat"},
+      {"/silent\tC:\\u.dat", Quietness::Silent, false, nullptr, "C:\\u.dat"},
+      {"/VerySilent C:\\u.dat", Quietness::VerySilent, false, nullptr, "C:\\u.dat"},
+      {"/s C:\\u.dat", Quietness::VerySilent, false, nullptr, "C:\\u.dat"},
+      {"/VERYSILENT /SILENT C:\\u.dat", Quietness::VerySilent, false, nullptr, "C:\\u.dat"},
+      {"/LOG C:\\u.dat", Quietness::Interactive, true, nullptr, "C:\\u.dat"},
+      {"/S /log=\"C:\\my logs\\r.log\" C:\\u.dat", Quietness::VerySilent, true, "C:\\my logs\\r.log",
+       "C:\\u.dat"},
+      {"/LOG=C:\\r.log C:\\u.dat", Quietness::Interactive, true, "C:\\r.log", "C:\\u.dat"},
+      {"/S", Quietness::VerySilent, false, nullptr, ""},
+      // Only leading switches count: what follows the path is the path's.
+      {"C:\\u.dat /S", Quietness::Interactive, false, nullptr, "C:\\u.dat /S"},
+  };
+  for (const Case& c : cases) {
+    Switches s;
+    ASSERT_TRUE(ParseSwitches(c.line, &s)) << c.line;
+    EXPECT_EQ(s.quietness, c.quietness) << c.line;
+    EXPECT_EQ(s.log, c.log) << c.line;
+    EXPECT_EQ(s.logPath ? std::string(s.logPath, s.logPathLength) : std::string("(none)"),
+              c.logPath ? c.logPath : "(none)")
+        << c.line;
+    EXPECT_STREQ(s.rest, c.rest) << c.line;
+  }
+}
+
+TEST(Switches, AnUnknownSwitchIsNamed) {
+  const struct {
+    const char* line;
+    const char* unknown;
+  } cases[] = {
+      {"/QUIET C:\\u.dat", "/QUIET"},
+      {"/S /X=\"a b\" C:\\u.dat", "/X=\"a b\""},
+      {"/SILENTLY C:\\u.dat", "/SILENTLY"},
+      {"/LOG= C:\\u.dat", "/LOG="},
+      {"/ C:\\u.dat", "/"},
+  };
+  for (const auto& c : cases) {
+    Switches s;
+    EXPECT_FALSE(ParseSwitches(c.line, &s)) << c.line;
+    EXPECT_EQ(std::string(s.unknown, s.unknownLength), c.unknown) << c.line;
+  }
+}
+
+}  // namespace
