@@ -7,22 +7,15 @@
 
 #include "removal/item_actions.h"
 #include "removal/record_limits.h"
+#include "removal/record_types.h"
 
 namespace {
 
-// The record types of each pass, in the order of the dialog's category labels: what a
-// later pass removes may only be empty once an earlier one has run.
-struct Pass {
-  int8_t type;
-  int8_t alsoType;  // a second type acted on in the same pass, in file order; or 0
-};
-constexpr Pass kPasses[kPassCount] = {
-    {REC_FILE, 0},
-    {REC_DIRECTORY, 0},
-    {REC_STARTMENU_ICON, 0},
-    {REC_STARTMENU_FOLDER, 0},
-    {REC_REGISTRY_KEY, REC_REGISTRY_KEY_64},
-};
+// The passes run in the order of the dialog's category labels (the record table's
+// order): what a later pass removes may only be empty once an earlier one has run.
+static_assert(kRecordPassCount == kPassCount, "one pass for each category");
+
+RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
 bool SameText(const char* a, const char* b, int n) {
   return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
@@ -93,10 +86,8 @@ class Run {
       uint32_t cursor = 0;
       UninstallRecord record;
       while (NextRecord(info_, &cursor, &record))
-        if (record.type == kPasses[pass].type ||
-            (kPasses[pass].alsoType && record.type == kPasses[pass].alsoType))
-          Act(record, kInPass);
-      AfterPass(pass);
+        if (PassOf(record.type) == PassAt(pass)) Act(record, kInPass);
+      AfterPass(PassAt(pass));
       observer_->OnPassFinished(pass);
     }
     RemoveLast(kInfoLast);
@@ -193,7 +184,7 @@ class Run {
       Report(record, Refused());
       return;
     }
-    REGSAM view = record.type == REC_REGISTRY_KEY_64 ? KEY_WOW64_64KEY : 0;
+    REGSAM view = UsesRegistryView64(record.type) ? KEY_WOW64_64KEY : 0;
     ActionResult result = RemoveKeyItem(record.root, record.text, view);
     if (result.outcome == ItemOutcome::Removed && IsClassesKey(record.root, record.text))
       totals_.classesChanged = true;
@@ -207,16 +198,15 @@ class Run {
   }
 
   // Each pass that changed what Explorer shows flushes the notifications of its folder.
-  void AfterPass(int pass) {
-    int8_t type = kPasses[pass].type;
-    if (type == REC_DIRECTORY && lastDir_[0]) {
+  void AfterPass(RecordPass pass) {
+    if (pass == RecordPass::Directories && lastDir_[0]) {
       char* slash = strrchr(lastDir_, '\\');
       if (slash) *slash = '\0';
       SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA | SHCNF_FLUSH, lastDir_, nullptr);
       lastDir_[0] = '\0';
-    } else if (type == REC_STARTMENU_FOLDER && startMenuChanged_ && programsState_ > 0) {
+    } else if (pass == RecordPass::StartMenuFolders && startMenuChanged_ && programsState_ > 0) {
       SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA | SHCNF_FLUSH, programs_, nullptr);
-    } else if (type == REC_REGISTRY_KEY && totals_.classesChanged) {
+    } else if (pass == RecordPass::Registry && totals_.classesChanged) {
       SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST | SHCNF_FLUSH, nullptr, nullptr);
     }
   }
@@ -250,7 +240,7 @@ class Run {
       while (NextRecord(info_, &cursor, &record))
         if (record.type == type && record.text && PhaseOf(record) == phase) Act(record, phase);
     }
-    if (lastDir_[0]) AfterPass(1);
+    if (lastDir_[0]) AfterPass(RecordPass::Directories);
   }
 
   const UninstallInfo& info_;

@@ -34,18 +34,19 @@ Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset,
   record->text = nullptr;
   record->file = nullptr;
   record->root = 0;
-  if (!HasReadStrings(record->type, offset)) return Damage::None;
+  const RecordType* type = FindRecordType(record->type);
+  if (!type || (type->onlyFirst && offset != 0)) return Damage::None;
 
   uint32_t end = offset + length;
   uint32_t at = offset + kRecordHeaderSize;
-  if (record->type == REC_REGISTRY_KEY) {
+  if (type->strings == RecordStrings::RootAndText) {
     if (length < kRecordHeaderSize + 4) return Damage::PayloadTooShort;
     record->root = ReadLittleEndian32(bytes + at);
     at += 4;
   }
   record->text = StringIn(bytes, at, end, &at);
   if (!record->text) return Damage::Unterminated;
-  if (record->type == REC_STARTMENU_ICON) {
+  if (type->strings == RecordStrings::TextAndFile) {
     record->file = StringIn(bytes, at, end, &at);
     if (!record->file) return Damage::Unterminated;
   }
@@ -67,8 +68,8 @@ const char* DamageDescription(Damage damage) {
 }
 
 bool HasReadStrings(int8_t type, uint32_t offset) {
-  if (type == REC_APP_NAME) return offset == 0;
-  return type >= REC_REGISTRY_KEY && type <= REC_STARTMENU_ICON;
+  const RecordType* t = FindRecordType(type);
+  return t && (!t->onlyFirst || offset == 0);
 }
 
 UninstallInfo ReadUninstallInfo(const uint8_t* bytes, uint32_t size) {

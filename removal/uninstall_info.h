@@ -1,22 +1,14 @@
 #pragma once
 // The uninstall information file: records laid end to end, each a signed type byte,
 // three bytes not read, a little-endian 32-bit length that counts the 8-byte header,
-// and a payload of NUL-terminated strings by type. ReadUninstallInfo checks the whole
-// chain once and finds where its valid part ends; NextRecord walks that part. Neither
-// reads outside the bytes given. No Windows calls: shared by the program and the
+// and a payload of NUL-terminated strings by type (record_types.h tells which).
+// ReadUninstallInfo checks the whole chain once and finds where its valid part ends;
+// NextRecord walks that part. Neither reads outside the bytes given. No Windows calls: shared by the program and the
 // installer-side tool, and tested on the host.
 
 #include <cstdint>
 
-enum : int8_t {
-  REC_REGISTRY_KEY = 1,      // root key value (4 bytes), subkey path
-  REC_DIRECTORY = 2,         // full path
-  REC_FILE = 3,              // full path
-  REC_STARTMENU_FOLDER = 4,  // folder name below the Programs folder
-  REC_STARTMENU_ICON = 5,    // folder name, then the icon's file name
-  REC_APP_NAME = 6,          // display name; counts only as the first record
-  REC_REGISTRY_KEY_64 = 7,   // as REC_REGISTRY_KEY, in the 64-bit registry view
-};
+#include "removal/record_types.h"  // the record types REC_FILE, ... and their table
 
 constexpr uint32_t kRecordHeaderSize = 8;
 
@@ -26,7 +18,7 @@ enum class Damage {
   HeaderPastEnd,      // fewer than 8 bytes left for the record's header
   LengthBelowHeader,  // length below 8
   LengthPastEnd,      // length reaches past the end of the file
-  PayloadTooShort,    // a registry record without its 4-byte root
+  PayloadTooShort,    // a registry record (type 1 or 7) without its 4-byte root
   Unterminated,       // a string not terminated inside the record
 };
 
@@ -36,11 +28,11 @@ struct UninstallRecord {
   uint32_t offset;     // of the record's first byte
   int8_t type;
   uint32_t length;
-  // The payload's strings, read for the types 1 to 5 and for a name record that is
+  // The payload's strings, read for the types 1 to 5 and 7 and for a name record that is
   // first; null otherwise (the payload of a type that is passed over is not looked at).
   const char* text;    // path, folder name, subkey path or display name
-  const char* file;    // REC_STARTMENU_ICON: the icon's file name
-  uint32_t root;       // REC_REGISTRY_KEY: the root key as the file holds it
+  const char* file;    // RecordStrings::TextAndFile (icons): the icon's file name
+  uint32_t root;       // RecordStrings::RootAndText (keys): the root key as the file holds it
 };
 
 struct UninstallInfo {
@@ -52,7 +44,8 @@ struct UninstallInfo {
   const char* appName = nullptr;  // the name when the first record is a valid name record
 };
 
-// True when a record of this type has strings the reader reads.
+// True when a record of this type at this offset has strings the reader reads: a known
+// type, and for the name only as the first record.
 bool HasReadStrings(int8_t type, uint32_t offset);
 
 UninstallInfo ReadUninstallInfo(const uint8_t* bytes, uint32_t size);

@@ -29,10 +29,11 @@ inline Bytes Record(int type, const std::string& payload, int64_t length = -1) {
 
 inline std::string Z(const std::string& s) { return s + std::string(1, '\0'); }
 
-inline Bytes Key(uint32_t root, const std::string& subkey) {
+// A registry record: type 1, or 7 for the 64-bit view.
+inline Bytes Key(uint32_t root, const std::string& subkey, int type = 1) {
   std::string payload(4, '\0');
   for (int i = 0; i < 4; ++i) payload[i] = static_cast<char>(root >> (8 * i));
-  return Record(1, payload + Z(subkey));
+  return Record(type, payload + Z(subkey));
 }
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {

@@ -41,7 +41,7 @@ void WriteAndReadBack(const std::vector<UninstallEntry>& entries, bool sorted) {
     if (r.type == REC_APP_NAME && r.offset != 0) continue;  // not read where it stands
     Require(r.text && e.text == r.text);
     if (r.type == REC_STARTMENU_ICON) Require(r.file && e.file == r.file);
-    if (r.type == REC_REGISTRY_KEY) Require(r.root == e.root);
+    if (InRegistryPass(r.type)) Require(r.root == e.root);
   }
   Require(i == entries.size());
 

@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     last = r.offset;
     if (r.text) Require(Inside(info, r, r.text));
     if (r.file) Require(Inside(info, r, r.file));
-    if (r.type >= REC_REGISTRY_KEY && r.type <= REC_STARTMENU_ICON) Require(r.text != nullptr);
+    // The strings of every known type are read, the name's only as the first record.
+    Require((r.text != nullptr) == HasReadStrings(r.type, r.offset));
+    const RecordType* type = FindRecordType(r.type);
+    Require((r.file != nullptr) == (type && type->strings == RecordStrings::TextAndFile));
     Require(++records <= size / kRecordHeaderSize);
   }
   Require(cursor == info.validEnd);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,19 @@ TEST(InfoCheck, ProblemLines) {
       {"registry root cut", {Raw(REC_REGISTRY_KEY, std::string("\x02\0", 2))}, "",
        {std::string("byte 0: damaged record: the registry record has no 4-byte root key "
                     "(type 1, length 10, 10 bytes left)") + kDamageEnd}},
+      {"64-bit registry root cut", {FileEntry("C:\\a"), Raw(REC_REGISTRY_KEY_64, "\x02")},
+       std::string("\x03\0\0\0\x0D\0\0\0C:\\b\0", 13),
+       {std::string("byte 13: damaged record: the registry record has no 4-byte root key "
+                    "(type 7, length 9, 22 bytes left)") + kDamageEnd}},
+      {"64-bit subkey unterminated", {Raw(REC_REGISTRY_KEY_64, std::string("\x01\0\0\x80S", 5))},
+       "",
+       {std::string("byte 0: damaged record: a string is not terminated inside the record "
+                    "(type 7, length 13, 13 bytes left)") + kDamageEnd}},
 
       {"passed over",
-       {FileEntry("C:\\a"), Raw(0, ""), Raw(7, "x"), Raw(-128, ""), AppNameEntry("B")}, "",
+       {FileEntry("C:\\a"), Raw(0, ""), Raw(8, "x"), Raw(-128, ""), AppNameEntry("B")}, "",
        {"byte 13: record of unknown type 0 is passed over",
-        "byte 21: record of unknown type 7 is passed over",
+        "byte 21: record of unknown type 8 is passed over",
         "byte 30: record of unknown type -128 is passed over",
         "byte 38: name record that is not the first record is passed over"}},
       {"long name", {AppNameEntry(A(186))}, "",
@@ -109,6 +118,9 @@ TEST(InfoCheck, ProblemLines) {
       {"subkey fits", {RegistryKeyEntry(kRootUsers, A(259))}, "", {}},
       {"subkey too long", {RegistryKeyEntry(kRootUsers, A(260))}, "",
        {"byte 0: key HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
+      {"64-bit subkey fits", {RegistryKey64Entry(kRootUsers, A(259))}, "", {}},
+      {"64-bit subkey too long", {RegistryKey64Entry(kRootUsers, A(260))}, "",
+       {"byte 0: key64 HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
 
       {"not full paths",
        {FileEntry("app.exe"), FileEntry("\\App\\x"), DirectoryEntry("C:App"),
@@ -134,6 +146,11 @@ TEST(InfoCheck, ProblemLines) {
         "byte 14: key 0x80000004 \"\": the root is not a predefined key; not removed",
         "byte 27: key HKCR \"\": empty subkey path would address the root key itself; not "
         "acted on"}},
+      {"64-bit registry roots",
+       {RegistryKey64Entry(0x80000004u, "S"), RegistryKey64Entry(kRootCurrentUser, "")}, "",
+       {"byte 0: key64 0x80000004 \"S\": the root is not a predefined key; not removed",
+        "byte 14: key64 HKCU \"\": empty subkey path would address the root key itself; not "
+        "acted on"}},
 
       // Order: each outer listing before one inside it, found once, case-insensitively.
       {"key before subkey",
@@ -149,6 +166,20 @@ TEST(InfoCheck, ProblemLines) {
         "byte 84: key HKLM \"Software\\Maker\": listed before its subkey HKLM "
         "\"SOFTWARE\\Maker\\App\\Deep\" (byte 111); the system does not delete a key that has "
         "subkeys, so it is left"}},
+      // Each view has its keys: a key of one view does not hold a key of the other.
+      {"64-bit key before subkey",
+       {RegistryKey64Entry(kRootLocalMachine, "Software\\Maker"),
+        RegistryKeyEntry(kRootLocalMachine, "Software\\Maker\\App"),
+        RegistryKey64Entry(kRootCurrentUser, "Software\\Maker\\App"),
+        RegistryKey64Entry(kRootLocalMachine, "SOFTWARE\\maker\\App")},
+       "",
+       {"byte 0: key64 HKLM \"Software\\Maker\": listed before its subkey HKLM "
+        "\"SOFTWARE\\maker\\App\" (byte 89); the system does not delete a key that has "
+        "subkeys, so it is left"}},
+      {"32-bit key before subkey of the 64-bit view",
+       {RegistryKeyEntry(kRootCurrentUser, "Software\\Maker"),
+        RegistryKey64Entry(kRootCurrentUser, "Software\\Maker\\App")},
+       "", {}},
       {"dir before inner dir",
        {DirectoryEntry("C:\\App"), DirectoryEntry("C:\\Apple"), DirectoryEntry("c:/app/data"),
         DirectoryEntry("C:\\Other\\x"), DirectoryEntry("C:\\Other")},
@@ -172,6 +203,12 @@ TEST(InfoCheck, ProblemLines) {
         "error",
         "byte 67: key HKCU \"s\\\": already listed at byte 53; this second one fails and logs an "
         "error"}},
+      {"listed twice in a view",
+       {RegistryKey64Entry(kRootCurrentUser, "S"), RegistryKeyEntry(kRootCurrentUser, "S"),
+        RegistryKey64Entry(kRootCurrentUser, "s")},
+       "",
+       {"byte 28: key64 HKCU \"s\": already listed at byte 0; this second one fails and logs "
+        "an error"}},
 
       // Start-menu entries.
       {"icon folders",
@@ -220,6 +257,94 @@ TEST(InfoCheck, ProblemLines) {
         "skipped"}},
   };
   for (const Case& c : cases) EXPECT_EQ(LinesOf(Check(c)), c.lines) << c.what;
+}
+
+Lines WarningsOf(const CheckReport& report) {
+  Lines lines;
+  for (const CheckProblem& p : report.warnings) lines.push_back(p.line);
+  return lines;
+}
+
+const char kView32[] =
+    ": warning: key HKLM \"%s\": on 64-bit Windows the 32-bit uninstaller removes it from the "
+    "32-bit view, HKLM\\Software\\WOW6432Node; if the installer wrote it from a 64-bit "
+    "process, list it as key64";
+
+std::string View32(uint32_t offset, const std::string& subkey) {
+  char line[512];
+  snprintf(line, sizeof line, kView32, subkey.c_str());
+  return "byte " + std::to_string(offset) + line;
+}
+
+std::string System32(uint32_t offset, const std::string& head, const std::string& syswow64,
+                     const std::string& sysnative) {
+  return "byte " + std::to_string(offset) + ": warning: " + head +
+         ": on 64-bit Windows the 32-bit uninstaller reaches " + syswow64 +
+         " there; if a 64-bit installer put it in System32, list it as \"" + sysnative + "\"";
+}
+
+// What 64-bit Windows redirects for the 32-bit uninstaller is a warning, not a problem:
+// right when a 32-bit installer wrote the item, wrong when a 64-bit one did.
+TEST(InfoCheck, WarningsAboutWhat64BitWindowsShowsThe32BitUninstaller) {
+  const Case cases[] = {
+      {"HKLM Software keys of type 1",
+       {RegistryKeyEntry(kRootLocalMachine, "software\\Maker\\App\\"),
+        RegistryKeyEntry(kRootLocalMachine, "Software\\Other"),
+        RegistryKeyEntry(kRootLocalMachine, "SOFTWARE")},
+       "",
+       {View32(0, "software\\Maker\\App\\"), View32(32, "Software\\Other"),
+        View32(59, "SOFTWARE")}},
+      {"keys no view redirects differently, or named in their view",
+       {RegistryKeyEntry(kRootCurrentUser, "Software\\Maker"),
+        RegistryKey64Entry(kRootLocalMachine, "Software\\Maker"),
+        RegistryKeyEntry(kRootLocalMachine, "Software\\WOW6432Node\\Maker"),
+        RegistryKeyEntry(kRootLocalMachine, "Software\\wow6432node"),
+        RegistryKeyEntry(kRootLocalMachine, "SoftwareX\\Maker"),
+        RegistryKeyEntry(kRootLocalMachine, "System\\CurrentControlSet\\Services\\Maker"),
+        RegistryKeyEntry(kRootUsers, "Software\\Maker")},
+       "",
+       {}},
+      {"files and directories in System32",
+       {FileEntry("C:\\Windows\\System32\\maker.dll"),
+        FileEntry("c:/windows/SYSTEM32/drivers/maker.sys"),
+        DirectoryEntry("D:\\WINDOWS\\System32\\Maker"), DirectoryEntry("C:\\Windows\\System32\\")},
+       "",
+       {System32(0, "file \"C:\\Windows\\System32\\maker.dll\"", "C:\\Windows\\SysWOW64",
+                 "C:\\Windows\\Sysnative\\maker.dll"),
+        System32(38, "file \"c:/windows/SYSTEM32/drivers/maker.sys\"", "c:/windows/SysWOW64",
+                 "c:/windows/Sysnative/drivers/maker.sys"),
+        System32(84, "dir \"D:\\WINDOWS\\System32\\Maker\"", "D:\\WINDOWS\\SysWOW64",
+                 "D:\\WINDOWS\\Sysnative\\Maker"),
+        System32(118, "dir \"C:\\Windows\\System32\\\"", "C:\\Windows\\SysWOW64",
+                 "C:\\Windows\\Sysnative\\")}},
+      {"paths outside System32",
+       {FileEntry("C:\\Windows\\SysWOW64\\x"), FileEntry("C:\\Windows\\Sysnative\\x"),
+        FileEntry("C:\\Windows\\System32x\\x"), FileEntry("C:\\Windows\\System\\x"),
+        FileEntry("C:\\App\\Windows\\System32\\x"), FileEntry("\\\\srv\\Windows\\System32\\x"),
+        FileEntry("C:\\WindowsX\\System32\\x"), FileEntry("C:\\Windows")},
+       "",
+       {}},
+  };
+  for (const Case& c : cases) {
+    CheckReport report = Check(c);
+    EXPECT_EQ(WarningsOf(report), c.lines) << c.what;
+    EXPECT_EQ(LinesOf(report), Lines{}) << c.what;
+    for (const CheckProblem& w : report.warnings) {
+      EXPECT_TRUE(w.finding == Finding::Key32BitView || w.finding == Finding::System32Path)
+          << w.line;
+    }
+  }
+}
+
+TEST(InfoCheck, RecordsItDoesNotActOnGetNoWarnings) {
+  Case c = {"refused",
+            {RegistryKeyEntry(kRootLocalMachine, "Software\\" + A(260)),
+             DirectoryEntry("C:\\Windows\\System32\\*"), FileEntry("C:\\Windows\\System32\\" + A(250))},
+            "",
+            {}};
+  CheckReport report = Check(c);
+  EXPECT_EQ(report.problems.size(), 3u);
+  EXPECT_EQ(WarningsOf(report), Lines{});
 }
 
 TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {

@@ -100,13 +100,81 @@ TEST_F(InfoTool, ManifestBuildsAFileThatDumpsAndChecksAsWritten) {
             "7 records, 149 bytes, no damage\n");
   EXPECT_EQ(r.err, "");
 
+  // Its HKLM keys are in the 32-bit view: right for a 32-bit installer, so warnings only.
   r = Tool({"check", info});
   EXPECT_EQ(r.code, kExitDone);
   EXPECT_EQ(r.out, info + ": 7 records in 149 bytes, name \"My App\"\n"
                    "its five passes act on 1 file, 1 directory, 1 Start-menu icon, "
-                   "1 Start-menu folder, 2 registry keys\n" +
-                   info + ": no problems; the file uninstalls cleanly\n");
+                   "1 Start-menu folder, 2 registry keys\n"
+                   "byte 91: warning: key HKLM \"Software\\Maker\\App\": on 64-bit Windows the "
+                   "32-bit uninstaller removes it from the 32-bit view, "
+                   "HKLM\\Software\\WOW6432Node; if the installer wrote it from a 64-bit "
+                   "process, list it as key64\n"
+                   "byte 122: warning: key HKLM \"Software\\Maker\": on 64-bit Windows the "
+                   "32-bit uninstaller removes it from the 32-bit view, "
+                   "HKLM\\Software\\WOW6432Node; if the installer wrote it from a 64-bit "
+                   "process, list it as key64\n" +
+                   info + ": no problems, 2 warnings; the file uninstalls cleanly unless a "
+                          "warning applies\n");
   EXPECT_EQ(r.err, "");
+}
+
+// A 64-bit installer's file: its keys in the 64-bit view, its system file through
+// Sysnative. Dump names the 64-bit keys; check finds nothing to warn about.
+TEST_F(InfoTool, KeysOfThe64BitViewBuildDumpAndCheck) {
+  std::string manifest = Write("app64.manifest",
+                               "file C:\\Windows\\Sysnative\\maker.dll\n"
+                               "key64 HKLM Software\\Maker\\App\n"
+                               "key HKCU Software\\Maker\n"
+                               "key64 HKLM Software\\Maker\n");
+  std::string info = Path("app64.uninst");
+  Result r = Tool({"build", manifest, "-o", info});
+  EXPECT_EQ(r.code, kExitDone);
+  EXPECT_EQ(r.out, "wrote " + info + ": 4 records, 124 bytes\n");
+
+  r = Tool({"dump", info});
+  EXPECT_EQ(r.code, kExitDone);
+  EXPECT_EQ(r.out,
+            "  offset  type       length  fields\n"
+            "       0  file           39  \"C:\\Windows\\Sysnative\\maker.dll\"\n"
+            "      39  key64          31  HKLM \"Software\\Maker\\App\"\n"
+            "      70  key            27  HKCU \"Software\\Maker\"\n"
+            "      97  key64          27  HKLM \"Software\\Maker\"\n"
+            "4 records, 124 bytes, no damage\n");
+
+  r = Tool({"check", info});
+  EXPECT_EQ(r.code, kExitDone);
+  EXPECT_EQ(r.out, info + ": 4 records in 124 bytes, no name (the dialog shows its generic texts)\n"
+                   "its five passes act on 1 file, 0 directories, 0 Start-menu icons, "
+                   "0 Start-menu folders, 3 registry keys\n" +
+                   info + ": no problems; the file uninstalls cleanly\n");
+}
+
+// Problems and warnings come in the order of the file, and only problems set the exit code.
+TEST_F(InfoTool, CheckListsProblemsAndWarningsInFileOrder) {
+  std::string manifest = Write("mixed.manifest",
+                               "file C:\\WINDOWS\\system32\\maker.dll\n"
+                               "key64 HKLM Software\\Maker\n"
+                               "key64 HKLM Software\\Maker\\App\n"
+                               "key HKLM Software\\Maker\\App\n");
+  std::string info = Path("mixed.uninst");
+  ASSERT_EQ(Tool({"build", manifest, "-o", info}).code, kExitDone);
+  Result r = Tool({"check", info});
+  EXPECT_EQ(r.code, kExitProblems);
+  EXPECT_EQ(r.out,
+            info + ": 4 records in 127 bytes, no name (the dialog shows its generic texts)\n"
+            "its five passes act on 1 file, 0 directories, 0 Start-menu icons, "
+            "0 Start-menu folders, 3 registry keys\n"
+            "byte 0: warning: file \"C:\\WINDOWS\\system32\\maker.dll\": on 64-bit Windows the "
+            "32-bit uninstaller reaches C:\\WINDOWS\\SysWOW64 there; if a 64-bit installer put "
+            "it in System32, list it as \"C:\\WINDOWS\\Sysnative\\maker.dll\"\n"
+            "byte 38: key64 HKLM \"Software\\Maker\": listed before its subkey HKLM "
+            "\"Software\\Maker\\App\" (byte 65); the system does not delete a key that has "
+            "subkeys, so it is left\n"
+            "byte 96: warning: key HKLM \"Software\\Maker\\App\": on 64-bit Windows the 32-bit "
+            "uninstaller removes it from the 32-bit view, HKLM\\Software\\WOW6432Node; if the "
+            "installer wrote it from a 64-bit process, list it as key64\n" +
+            info + ": 1 problem, 2 warnings\n");
 }
 
 TEST_F(InfoTool, SortOrdersTheRecordsSoThatEverythingCanBeRemoved) {
@@ -168,6 +236,15 @@ TEST_F(InfoTool, ExitCodesAndErrorLines) {
   std::string clean = Path("clean.uninst");
   ASSERT_EQ(Tool({"build", good, "-o", clean}).code, kExitDone);
   std::string problem = Write("problem.uninst", std::string("\x03\0\0\0\x0B\0\0\0a\0", 10));
+  // Warnings only: an HKLM Software key of the 32-bit view, a file in System32.
+  std::string warned = Path("warned.uninst");
+  ASSERT_EQ(Tool({"build", Write("warned.manifest", "key HKLM Software\\A\nfile C:\\Windows\\"
+                                                    "System32\\a.dll\n"),
+                  "-o", warned})
+                .code,
+            kExitDone);
+  // A 64-bit key whose record ends inside its root.
+  std::string cutKey64 = Write("cut64.uninst", std::string("\x07\0\0\0\x0A\0\0\0\x02\0", 10));
   std::string missing = Path("missing");
   struct Case {
     std::vector<std::string> args;
@@ -192,7 +269,7 @@ TEST_F(InfoTool, ExitCodesAndErrorLines) {
       {{"build", missing, "-o", clean}, kExitFailed,
        "uninstall-info: " + missing + ": cannot open: No such file or directory\n"},
       {{"build", bad, "-o", Path("never.uninst")}, kExitProblems,
-       bad + ":2: unknown entry \"fiel\" (name, file, dir, icon, folder or key)\n" + bad +
+       bad + ":2: unknown entry \"fiel\" (name, file, dir, icon, folder, key or key64)\n" + bad +
            ":3: \"key\" needs a subkey path after the root\n"},
       {{"build", good, "-o", Path("no-such-folder/x.uninst")}, kExitFailed,
        "uninstall-info: " + Path("no-such-folder/x.uninst") +
@@ -203,6 +280,10 @@ TEST_F(InfoTool, ExitCodesAndErrorLines) {
        "uninstall-info: " + missing + ": cannot open: No such file or directory\n"},
       {{"check", clean}, kExitDone, ""},
       {{"check", problem}, kExitProblems, ""},
+      {{"check", warned}, kExitDone, ""},
+      {{"dump", warned}, kExitDone, ""},
+      {{"dump", cutKey64}, kExitProblems, ""},
+      {{"check", cutKey64}, kExitProblems, ""},
       {{"check", dir_}, kExitFailed, "uninstall-info: " + dir_ + ": cannot read: Is a directory\n"},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,8 @@ TEST(InfoWriter, LaysOutEachRecordAsTheUninstallerReadsIt) {
       {StartMenuIconEntry("F", "a.lnk"), std::string("\x05\0\0\0\x10\0\0\0F\0a.lnk\0", 16)},
       {RegistryKeyEntry(kRootLocalMachine, "S\\A"),
        std::string("\x01\0\0\0\x10\0\0\0\x02\0\0\x80S\\A\0", 16)},
+      {RegistryKey64Entry(kRootCurrentConfig, "S\\A"),
+       std::string("\x07\0\0\0\x10\0\0\0\x05\0\0\x80S\\A\0", 16)},
   };
   UninstallInfoWriter all;
   std::string expected;
@@ -38,7 +40,36 @@ TEST(InfoWriter, LaysOutEachRecordAsTheUninstallerReadsIt) {
     expected += c.bytes;
   }
   EXPECT_EQ(all.bytes(), B(expected));
-  EXPECT_EQ(all.recordCount(), 6u);
+  EXPECT_EQ(all.recordCount(), 7u);
+}
+
+// The reader gives back each entry's type and strings as written, in the order added.
+TEST(InfoWriter, WhatItWritesReadsBackUnchanged) {
+  UninstallInfoWriter w;
+  ASSERT_TRUE(w.AddAppName("App"));
+  ASSERT_TRUE(w.AddRegistryKey64(kRootLocalMachine, "Software\\Maker\\App"));
+  ASSERT_TRUE(w.AddRegistryKey(kRootLocalMachine, "Software\\Maker\\App"));
+  ASSERT_TRUE(w.Add(RegistryKey64Entry(0x80000004u, "")));
+  ASSERT_TRUE(w.AddStartMenuIcon("F", "a.lnk"));
+  const std::vector<uint8_t>& bytes = w.bytes();
+  UninstallInfo info = ReadUninstallInfo(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ASSERT_EQ(info.damage, Damage::None);
+  std::vector<std::string> read;
+  uint32_t cursor = 0;
+  UninstallRecord r;
+  while (NextRecord(info, &cursor, &r)) {
+    char root[16];
+    snprintf(root, sizeof root, "%08X", static_cast<unsigned>(r.root));
+    read.push_back(std::to_string(r.type) + " " + root + " " + r.text + "|" +
+                   (r.file ? r.file : "-"));
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{
+                      "6 00000000 App|-",
+                      "7 80000002 Software\\Maker\\App|-",
+                      "1 80000002 Software\\Maker\\App|-",
+                      "7 80000004 |-",
+                      "5 00000000 F|a.lnk",
+                  }));
 }
 
 TEST(InfoWriter, RawRecordsKeepTheirTypeAndPayload) {
@@ -64,6 +95,8 @@ TEST(InfoWriter, RefusesStringsThatHoldANul) {
   EXPECT_FALSE(w.AddStartMenuIcon(nul, "a.lnk"));
   EXPECT_FALSE(w.AddStartMenuIcon("F", nul));
   EXPECT_FALSE(w.AddRegistryKey(kRootCurrentUser, nul));
+  EXPECT_FALSE(w.AddRegistryKey64(kRootCurrentUser, nul));
+  EXPECT_FALSE(w.Add(RegistryKey64Entry(kRootLocalMachine, nul)));
   EXPECT_TRUE(w.bytes().empty());
   EXPECT_EQ(w.recordCount(), 0u);
 }
@@ -139,6 +172,8 @@ TEST(InfoSortOrder, SortPutsTheNameFirstAndEachPassInnerBeforeOuter) {
       StartMenuFolderEntry("Maker\\App"),
       DirectoryEntry("C:\\App\\data"),
       RegistryKeyEntry(kRootCurrentUser, "Software\\Maker\\App"),
+      RegistryKey64Entry(kRootLocalMachine, "Software\\Maker64"),
+      RegistryKey64Entry(kRootLocalMachine, "Software\\Maker64\\App\\Settings\\Deep"),
   };
   EXPECT_EQ(Order(entries), (std::vector<std::string>{
                                 "6 App",
@@ -151,9 +186,11 @@ TEST(InfoSortOrder, SortPutsTheNameFirstAndEachPassInnerBeforeOuter) {
                                 "5 Maker\\App|App.lnk",
                                 "4 Maker\\App",
                                 "4 Maker",
+                                "7 Software\\Maker64\\App\\Settings\\Deep",
                                 "1 Software\\Maker\\App\\Settings",
                                 "1 Software\\Maker\\App",
                                 "1 Software\\Maker",
+                                "7 Software\\Maker64",
                                 "9 ",
                             }));
 }

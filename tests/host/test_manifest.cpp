@@ -10,7 +10,7 @@ namespace {
 // An entry as one comparable string: type, root, text and icon file.
 std::string Describe(const UninstallEntry& e) {
   std::string s = std::to_string(e.type) + " ";
-  if (e.type == REC_REGISTRY_KEY) {
+  if (e.type == REC_REGISTRY_KEY || e.type == REC_REGISTRY_KEY_64) {
     char root[16];
     snprintf(root, sizeof root, "%08X ", static_cast<unsigned>(e.root));
     s += root;
@@ -19,6 +19,9 @@ std::string Describe(const UninstallEntry& e) {
   if (e.type == REC_STARTMENU_ICON) s += "[" + e.file + "]";
   return s;
 }
+
+// Every entry the manifest knows, as an unknown one's error lists them.
+const std::string kWords = "name, file, dir, icon, folder, key or key64";
 
 struct Parsed {
   bool ok;
@@ -47,6 +50,8 @@ TEST(Manifest, ReadsEveryEntryInOrderWithBlanksCommentsAndLineEndsAsEditorsWrite
       "\t# a comment after blanks\n"
       "folder My App\n"
       "key HKLM Software\\Maker\\My App\n"
+      "key64 HKLM Software\\Maker\\My App\n"
+      "key64\t0x80000004\tSoftware\\Maker\\My App 64 \n"
       "key hkey_current_user  Software\\Maker # not a comment");  // no final newline
   EXPECT_TRUE(p.ok);
   EXPECT_TRUE(p.errors.empty());
@@ -57,6 +62,8 @@ TEST(Manifest, ReadsEveryEntryInOrderWithBlanksCommentsAndLineEndsAsEditorsWrite
                            "5 [My App][My App.lnk]",
                            "4 [My App]",
                            "1 80000002 [Software\\Maker\\My App]",
+                           "7 80000002 [Software\\Maker\\My App]",
+                           "7 80000004 [Software\\Maker\\My App 64]",
                            "1 80000001 [Software\\Maker # not a comment]",
                        }));
 }
@@ -117,13 +124,18 @@ TEST(Manifest, ReportsEveryLineInErrorAndKeepsTheOthers) {
       "key HKXX Software\n"
       "key HKLM\n"
       "key\n"
+      "key64 HKLM\n"
+      "key64 HKLX Software\n"
+      "key64\n"
+      "Key64 HKLM Software\n"
+      "key_64 HKLM Software\n"
       "name B\n" +
       std::string("file C:\\a\0b\n", 12) +
       "File C:\\upper\n"
       "file C:\\good\n");
   EXPECT_FALSE(p.ok);
   EXPECT_EQ(p.errors, (std::vector<std::string>{
-                          "2: unknown entry \"fil\" (name, file, dir, icon, folder or key)",
+                          "2: unknown entry \"fil\" (" + kWords + ")",
                           "3: \"file\" needs a full path",
                           "4: \"dir\" needs a full path",
                           "5: \"folder\" needs a folder name below the Programs folder",
@@ -132,9 +144,15 @@ TEST(Manifest, ReportsEveryLineInErrorAndKeepsTheOthers) {
                           "and hex digits)",
                           "8: \"key\" needs a subkey path after the root",
                           "9: \"key\" needs a root and a subkey, as in HKLM Software\\App",
-                          "10: a second \"name\"; the file holds one display name",
-                          "11: holds a NUL byte, which would end the string early",
-                          "12: unknown entry \"File\" (name, file, dir, icon, folder or key)",
+                          "10: \"key64\" needs a subkey path after the root",
+                          "11: unknown registry root \"HKLX\" (HKCR, HKCU, HKLM, HKU, HKCC or 0x "
+                          "and hex digits)",
+                          "12: \"key64\" needs a root and a subkey, as in HKLM Software\\App",
+                          "13: unknown entry \"Key64\" (" + kWords + ")",
+                          "14: unknown entry \"key_64\" (" + kWords + ")",
+                          "15: a second \"name\"; the file holds one display name",
+                          "16: holds a NUL byte, which would end the string early",
+                          "17: unknown entry \"File\" (" + kWords + ")",
                       }));
   EXPECT_EQ(p.entries, (std::vector<std::string>{"6 [A]", "3 [C:\\good]"}));
 }
@@ -144,7 +162,7 @@ TEST(Manifest, QuotesWhatItCannotReadOnOneShortLine) {
   EXPECT_EQ(p.errors,
             (std::vector<std::string>{
                 "1: unknown entry \"" + std::string(40, 'x') +
-                    "\"... (name, file, dir, icon, folder or key)",
+                    "\"... (" + kWords + ")",
                 "2: unknown registry root \"\\x22\\x1B[31m\" (HKCR, HKCU, HKLM, HKU, HKCC or 0x "
                 "and hex digits)",
             }));

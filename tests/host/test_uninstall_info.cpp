@@ -23,7 +23,9 @@ Walked Walk(const UninstallInfo& info) {
     w.types.push_back(r.type);
     std::string t = r.text ? r.text : "-";
     if (r.file) t += std::string("|") + r.file;
-    if (r.type == REC_REGISTRY_KEY) t = std::to_string(r.root) + ":" + t;
+    if (r.type == REC_REGISTRY_KEY || r.type == REC_REGISTRY_KEY_64) {
+      t = std::to_string(r.root) + ":" + t;
+    }
     w.texts.push_back(t);
   }
   return w;
@@ -32,17 +34,19 @@ Walked Walk(const UninstallInfo& info) {
 TEST(UninstallInfo, WalksEveryTypeInFileOrder) {
   Bytes file = Cat({Record(6, Z("My App")), Record(3, Z("C:\\App\\a.exe")),
                     Record(2, Z("C:\\App")), Record(5, Z("My App") + Z("App.lnk")),
-                    Record(4, Z("My App")), Key(0x80000002u, "Software\\Maker\\App")});
+                    Record(4, Z("My App")), Key(0x80000002u, "Software\\Maker\\App"),
+                    Key(0x80000001u, "Software\\Maker\\App64", 7)});
   UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
   EXPECT_EQ(info.damage, Damage::None);
   EXPECT_EQ(info.validEnd, file.size());
   ASSERT_NE(info.appName, nullptr);
   EXPECT_STREQ(info.appName, "My App");
   Walked w = Walk(info);
-  EXPECT_EQ(w.types, (std::vector<int>{6, 3, 2, 5, 4, 1}));
+  EXPECT_EQ(w.types, (std::vector<int>{6, 3, 2, 5, 4, 1, 7}));
   EXPECT_EQ(w.texts, (std::vector<std::string>{"My App", "C:\\App\\a.exe", "C:\\App",
                                                "My App|App.lnk", "My App",
-                                               "2147483650:Software\\Maker\\App"}));
+                                               "2147483650:Software\\Maker\\App",
+                                               "2147483649:Software\\Maker\\App64"}));
 }
 
 TEST(UninstallInfo, BytesAfterTheLastTerminatorAreIgnored) {
@@ -60,15 +64,15 @@ TEST(UninstallInfo, EmptyFileHoldsNoRecords) {
 }
 
 TEST(UninstallInfo, NameCountsOnlyAsFirstRecordAndOtherTypesAreNotInspected) {
-  // A name record later on, and types 0, 7 and 0x80 and above, are passed over
+  // A name record later on, and types 0, 8 and above, and 0x80 and above, are passed over
   // without their payload being read: none of them holds a terminated string.
   Bytes file = Cat({Record(3, Z("C:\\a")), Record(6, "no terminator"), Record(0, "x"),
-                    Record(7, "y"), Record(0x80, "z"), Record(0xFF, ""), Record(3, Z("C:\\b"))});
+                    Record(8, "y"), Record(0x80, "z"), Record(0xFF, ""), Record(3, Z("C:\\b"))});
   UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
   EXPECT_EQ(info.damage, Damage::None);
   EXPECT_EQ(info.appName, nullptr);
   Walked w = Walk(info);
-  EXPECT_EQ(w.types, (std::vector<int>{3, 6, 0, 7, -128, -1, 3}));
+  EXPECT_EQ(w.types, (std::vector<int>{3, 6, 0, 8, -128, -1, 3}));
   EXPECT_EQ(w.texts, (std::vector<std::string>{"C:\\a", "-", "-", "-", "-", "-", "C:\\b"}));
 }
 
@@ -94,6 +98,12 @@ TEST(UninstallInfo, DamageEndsTheValidPartAtThatRecord) {
       {"icon without file name", Cat({Record(5, Z("Folder") + "App.lnk")}), Damage::Unterminated, 0, 0},
       {"key without root", Cat({good, Record(1, "ab")}), Damage::PayloadTooShort, g, 1},
       {"key root only", Cat({good, Record(1, std::string(4, '\x01'))}), Damage::Unterminated, g, 1},
+      {"64-bit key without root", Cat({good, Record(7, "abc")}), Damage::PayloadTooShort, g, 1},
+      {"64-bit key with an empty payload", Cat({Record(7, "")}), Damage::PayloadTooShort, 0, 0},
+      {"64-bit key root only", Cat({good, Record(7, std::string(4, '\x02')), good}),
+       Damage::Unterminated, g, 1},
+      {"64-bit key subkey unterminated", Cat({good, Record(7, std::string("\x02\0\0\x80Software", 12))}),
+       Damage::Unterminated, g, 1},
       {"first name unterminated", Cat({Record(6, "My App"), good}), Damage::Unterminated, 0, 0},
   };
   for (const DamageCase& c : cases) {
@@ -107,16 +117,69 @@ TEST(UninstallInfo, DamageEndsTheValidPartAtThatRecord) {
 }
 
 TEST(UninstallInfo, ReadsTheRootLittleEndianAsAnUnsignedValue) {
-  Bytes file = Key(0x80000001u, "Software\\X");
-  UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
-  uint32_t cursor = 0;
-  UninstallRecord r;
-  ASSERT_TRUE(NextRecord(info, &cursor, &r));
-  EXPECT_EQ(r.root, 0x80000001u);
-  EXPECT_STREQ(r.text, "Software\\X");
-  EXPECT_EQ(r.offset, 0u);
-  EXPECT_EQ(r.length, file.size());
-  EXPECT_FALSE(NextRecord(info, &cursor, &r));
+  for (int type : {REC_REGISTRY_KEY, REC_REGISTRY_KEY_64}) {
+    Bytes file = Key(0x80000001u, "Software\\X", type);
+    UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
+    uint32_t cursor = 0;
+    UninstallRecord r;
+    ASSERT_TRUE(NextRecord(info, &cursor, &r)) << type;
+    EXPECT_EQ(r.type, type);
+    EXPECT_EQ(r.root, 0x80000001u) << type;
+    EXPECT_STREQ(r.text, "Software\\X") << type;
+    EXPECT_EQ(r.file, nullptr) << type;
+    EXPECT_EQ(r.offset, 0u) << type;
+    EXPECT_EQ(r.length, file.size()) << type;
+    EXPECT_FALSE(NextRecord(info, &cursor, &r)) << type;
+  }
+}
+
+// What the removal run asks of the table: which pass takes a type, and in which view a
+// registry record is removed. Types the format never defined belong to no pass.
+TEST(RecordTypes, PassAndRegistryViewOfEachType) {
+  struct Case {
+    int type;
+    RecordPass pass;
+    bool registry;
+    bool view64;
+    bool stringsAtZero;   // HasReadStrings as the first record
+    bool stringsLater;    // HasReadStrings further on
+  } cases[] = {
+      {REC_REGISTRY_KEY, RecordPass::Registry, true, false, true, true},
+      {REC_DIRECTORY, RecordPass::Directories, false, false, true, true},
+      {REC_FILE, RecordPass::Files, false, false, true, true},
+      {REC_STARTMENU_FOLDER, RecordPass::StartMenuFolders, false, false, true, true},
+      {REC_STARTMENU_ICON, RecordPass::StartMenuIcons, false, false, true, true},
+      {REC_APP_NAME, RecordPass::None, false, false, true, false},
+      {REC_REGISTRY_KEY_64, RecordPass::Registry, true, true, true, true},
+      {0, RecordPass::None, false, false, false, false},
+      {8, RecordPass::None, false, false, false, false},
+      {127, RecordPass::None, false, false, false, false},
+      {-128, RecordPass::None, false, false, false, false},
+      {-1, RecordPass::None, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    int8_t type = static_cast<int8_t>(c.type);
+    EXPECT_EQ(PassOf(type), c.pass) << c.type;
+    EXPECT_EQ(InRegistryPass(type), c.registry) << c.type;
+    EXPECT_EQ(UsesRegistryView64(type), c.view64) << c.type;
+    EXPECT_EQ(HasReadStrings(type, 0), c.stringsAtZero) << c.type;
+    EXPECT_EQ(HasReadStrings(type, 13), c.stringsLater) << c.type;
+  }
+}
+
+TEST(RecordTypes, EachTypeAndEachNameIsListedOnceAndFoundByIt) {
+  for (size_t i = 0; i < kRecordTypeCount; ++i) {
+    const RecordType& t = kRecordTypes[i];
+    EXPECT_EQ(FindRecordType(t.type), &t) << t.name;
+    EXPECT_EQ(FindRecordTypeNamed(t.name), &t) << t.name;
+  }
+  EXPECT_EQ(FindRecordTypeNamed("Key64"), nullptr);  // the tool's words are exact
+  EXPECT_EQ(FindRecordTypeNamed(""), nullptr);
+  // The name first, then the passes in the order the run takes them.
+  for (size_t i = 1; i < kRecordTypeCount; ++i) {
+    EXPECT_LE(static_cast<int>(kRecordTypes[i - 1].pass), static_cast<int>(kRecordTypes[i].pass))
+        << kRecordTypes[i].name;
+  }
 }
 
 }  // namespace

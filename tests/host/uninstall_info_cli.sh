@@ -9,8 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 examples=$here/../../docs/examples
 expected=$here/uninstall-info-expected
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-cp "$examples/editor.manifest" "$examples/mistakes.manifest" "$examples/typos.manifest" . ||
-  exit 1
+cp "$examples/editor.manifest" "$examples/mistakes.manifest" "$examples/typos.manifest" \
+  "$examples/views.manifest" . || exit 1
 failed=0
 
 # run NAME CODE ARGS...: runs the tool, expects exit CODE and the output in NAME.txt.
@@ -42,6 +42,15 @@ if [ -e typos.uninst ]; then
   echo "FAIL build-typos: wrote typos.uninst"
   failed=1
 fi
+
+# Keys of both registry views, and a file in System32: warnings only, so check exits 0;
+# with the file listed through Sysnative only the warnings about the keys remain.
+run build-views 0 build views.manifest -o views.uninst
+run check-views 0 check views.uninst
+run dump-views 0 dump views.uninst
+sed 's/System32/Sysnative/' views.manifest >views-fixed.manifest
+run build-views-fixed 0 build views-fixed.manifest -o views-fixed.uninst
+run check-views-fixed 0 check views-fixed.uninst
 
 # A cut copy ends in a damaged record, which both dump and check report.
 head -c 100 editor-sorted.uninst >cut.uninst

@@ -424,4 +424,48 @@ TEST(Removal, FilesInUseGoAtRestartWithTheirDirectory) {
   EXPECT_FALSE(DirectoryExists(dir));
 }
 
+bool KeyInView(const std::string& subkey, REGSAM view) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool CreateKeyInView(const std::string& subkey, REGSAM view) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// A type-7 record removes its key from the 64-bit view and leaves the 32-bit view's
+// namesake; it keeps type 1's rules: a key before its subkey, a refused root.
+TEST(Removal, KeysOfThe64BitViewGoAndTheir32BitNamesakesStay) {
+  const std::string key = "Software\\RzView\\App";
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    ASSERT_TRUE(CreateKeyInView(key + "\\Deep", view));
+  }
+  ASSERT_TRUE(CreateKeyInView("Software\\RzView\\Parent\\Child", KEY_WOW64_64KEY));
+  const int k64 = REC_REGISTRY_KEY_64;
+  Bytes info = Cat({Name("views"), Key(kHKLM, key + "\\Deep", k64), Key(kHKLM, key, k64),
+                    Key(kHKLM, "Software\\RzView\\Parent", k64), Key(0x12345678u, "Software\\RzView", k64)});
+  Removal r;
+  Start(&r, WriteInfo(FreshDirectory("views"), info));
+  HWND box = WaitForMessageBox(r.program.pid());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box),
+            "Some items could not be removed. You can remove them manually:\r\n\r\n"
+            "Error deleting registry key: Software\\RzView\\Parent\r\n"
+            "Error deleting registry key: Software\\RzView\r\n");
+  PressButton(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  Finish(&r, 1);
+  EXPECT_FALSE(KeyInView(key, KEY_WOW64_64KEY));
+  EXPECT_TRUE(KeyInView(key + "\\Deep", KEY_WOW64_32KEY));
+  EXPECT_TRUE(KeyInView("Software\\RzView\\Parent\\Child", KEY_WOW64_64KEY));
+}
+
 }  // namespace

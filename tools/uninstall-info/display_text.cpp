@@ -26,14 +26,7 @@ std::string QuotedShort(const std::string& s, size_t maxChars) {
 }
 
 std::string TypeName(int8_t type) {
-  switch (type) {
-    case REC_REGISTRY_KEY: return "key";
-    case REC_DIRECTORY: return "dir";
-    case REC_FILE: return "file";
-    case REC_STARTMENU_FOLDER: return "folder";
-    case REC_STARTMENU_ICON: return "icon";
-    case REC_APP_NAME: return "name";
-  }
+  if (const RecordType* t = FindRecordType(type)) return t->name;
   return "type " + std::to_string(type);
 }
 
@@ -47,7 +40,8 @@ std::string RootText(uint32_t root) {
 std::string RecordFields(const UninstallRecord& record) {
   if (!record.text) return std::string();
   std::string fields;
-  if (record.type == REC_REGISTRY_KEY) fields = RootText(record.root) + " ";
+  const RecordType* type = FindRecordType(record.type);
+  if (type && type->strings == RecordStrings::RootAndText) fields = RootText(record.root) + " ";
   fields += Quoted(record.text);
   if (record.file) fields += " " + Quoted(record.file);
   return fields;

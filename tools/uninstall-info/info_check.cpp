@@ -23,18 +23,6 @@ constexpr size_t kHeadlineNameLimit =
     sizeof(" from your computer:") + 1;
 static_assert(kHeadlineNameLimit == 185, "the headline holds a name of 185 characters");
 
-// The five passes, by the index of CheckReport::actedOn.
-int PassIndex(int8_t type) {
-  switch (type) {
-    case REC_FILE: return 0;
-    case REC_DIRECTORY: return 1;
-    case REC_STARTMENU_ICON: return 2;
-    case REC_STARTMENU_FOLDER: return 3;
-    case REC_REGISTRY_KEY: return 4;
-  }
-  return -1;
-}
-
 bool IsSlash(char c) { return c == '\\' || c == '/'; }
 
 // A drive letter with its root ("C:\") or a UNC or device path ("\\server\share").
@@ -55,6 +43,48 @@ bool HasParentPart(const char* p) {
   }
 }
 
+bool EqualsIgnoringCase(const char* s, size_t n, const char* lower) {
+  if (strlen(lower) != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// The length of the path's part that starts at p, up to the next separator or the end.
+size_t PartLength(const char* p, bool fileSystem) {
+  size_t n = 0;
+  while (p[n] != '\0' && (fileSystem ? !IsSlash(p[n]) : p[n] != '\\')) ++n;
+  return n;
+}
+
+// Where the part after "X:\Windows\System32" starts when the path lies there (or is that
+// directory itself, when it points at the terminator); null otherwise. *system32 is set to
+// the offset of "System32".
+const char* AfterSystem32(const char* p, size_t* system32) {
+  if (!IsFullPath(p) || p[1] != ':') return nullptr;
+  const char* part = p + 3;
+  size_t n = PartLength(part, true);
+  if (!EqualsIgnoringCase(part, n, "windows") || !IsSlash(part[n])) return nullptr;
+  part += n + 1;
+  n = PartLength(part, true);
+  if (!EqualsIgnoringCase(part, n, "system32")) return nullptr;
+  *system32 = static_cast<size_t>(part - p);
+  return part + n;
+}
+
+// True for a subkey below HKLM\Software that the 32-bit uninstaller reaches in the 32-bit
+// view on 64-bit Windows: not one that already names that view, Software\WOW6432Node.
+bool RedirectedSoftwareKey(uint32_t root, const char* subkey) {
+  if (root != kRootLocalMachine) return false;
+  size_t n = PartLength(subkey, false);
+  if (!EqualsIgnoringCase(subkey, n, "software")) return false;
+  if (subkey[n] == '\0') return true;
+  const char* next = subkey + n + 1;
+  return !EqualsIgnoringCase(next, PartLength(next, false), "wow6432node");
+}
+
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -62,8 +92,9 @@ std::string Plural(size_t n, const char* one, const char* many) {
 // One listing that the order rules look at.
 struct Listed {
   uint32_t offset;
+  const char* name;        // the type's word
   std::string shown;       // the record's fields, as the problem lines quote them
-  std::string comparable;  // ComparablePath, with the root in front for registry keys
+  std::string comparable;  // ComparablePath, with the view and root in front for keys
 };
 
 class Checker {
@@ -82,10 +113,10 @@ class Checker {
       ++report_.records;
       Look(record);
     }
-    CheckOrder(files_, "file");
-    CheckOrder(directories_, "dir");
-    CheckOrder(folders_, "folder");
-    CheckOrder(keys_, "key");
+    CheckOrder(files_, RecordPass::Files);
+    CheckOrder(directories_, RecordPass::Directories);
+    CheckOrder(folders_, RecordPass::StartMenuFolders);
+    CheckOrder(keys_, RecordPass::Registry);
     CheckIconFolders();
     if (info_.damage != Damage::None) {
       uint32_t at = info_.damageOffset;
@@ -94,10 +125,12 @@ class Checker {
               DamageDetail(info_.bytes, info_.size, at) +
               "; the uninstaller logs the damage and removes nothing listed from here on");
     }
-    std::stable_sort(report_.problems.begin(), report_.problems.end(),
-                     [](const CheckProblem& a, const CheckProblem& b) {
-                       return a.offset < b.offset;
-                     });
+    for (std::vector<CheckProblem>* lines : {&report_.problems, &report_.warnings}) {
+      std::stable_sort(lines->begin(), lines->end(),
+                       [](const CheckProblem& a, const CheckProblem& b) {
+                         return a.offset < b.offset;
+                       });
+    }
     return report_;
   }
 
@@ -106,19 +139,27 @@ class Checker {
     report_.problems.push_back({offset, finding, "byte " + std::to_string(offset) + ": " + what});
   }
 
+  void Warn(uint32_t offset, Finding finding, const std::string& what) {
+    report_.warnings.push_back(
+        {offset, finding, "byte " + std::to_string(offset) + ": warning: " + what});
+  }
+
   // Looks at one record as its pass will; records the pass acts on are counted and kept
   // for the order rules.
   void Look(const UninstallRecord& r) {
-    std::string head = TypeName(r.type) + " " + RecordFields(r) + ": ";
-    int pass = PassIndex(r.type);
-    if (pass < 0) {
-      if (r.type != REC_APP_NAME) {
-        Add(r.offset, Finding::UnknownType,
-            "record of unknown type " + std::to_string(r.type) + " is passed over");
-      } else if (r.offset != 0) {
-        Add(r.offset, Finding::MisplacedName,
-            "name record that is not the first record is passed over");
-      } else if (strlen(r.text) > kHeadlineNameLimit) {
+    const RecordType* type = FindRecordType(r.type);
+    if (!type) {
+      Add(r.offset, Finding::UnknownType,
+          "record of unknown type " + std::to_string(r.type) + " is passed over");
+      return;
+    }
+    if (type->onlyFirst && r.offset != 0) {
+      Add(r.offset, Finding::MisplacedName,
+          std::string(type->name) + " record that is not the first record is passed over");
+      return;
+    }
+    if (type->pass == RecordPass::None) {  // the name, which no pass acts on
+      if (strlen(r.text) > kHeadlineNameLimit) {
         Add(r.offset, Finding::LongName,
             "name of " + std::to_string(strlen(r.text)) + " characters is longer than the " +
                 std::to_string(kHeadlineNameLimit) +
@@ -126,16 +167,22 @@ class Checker {
       }
       return;
     }
-    if (!Accepted(r, head)) return;
-    ++report_.actedOn[pass];
-    Listed listed = {r.offset, RecordFields(r), ComparablePath(r.text, true)};
-    switch (r.type) {
-      case REC_FILE: files_.push_back(listed); break;
-      case REC_DIRECTORY: directories_.push_back(listed); break;
-      case REC_STARTMENU_FOLDER: folders_.push_back(listed); break;
-      case REC_STARTMENU_ICON: icons_.push_back({r.offset, head, listed.comparable}); break;
-      case REC_REGISTRY_KEY:
-        listed.comparable = RootText(r.root) + ":" + ComparablePath(r.text, false);
+    std::string head = std::string(type->name) + " " + RecordFields(r) + ": ";
+    if (!Accepted(r, type->pass, head)) return;
+    ++report_.actedOn[static_cast<size_t>(type->pass) - 1];
+    Listed listed = {r.offset, type->name, RecordFields(r), ComparablePath(r.text, true)};
+    switch (type->pass) {
+      case RecordPass::None: break;
+      case RecordPass::Files: files_.push_back(listed); break;
+      case RecordPass::Directories: directories_.push_back(listed); break;
+      case RecordPass::StartMenuFolders: folders_.push_back(listed); break;
+      case RecordPass::StartMenuIcons:
+        icons_.push_back({r.offset, type->name, head, listed.comparable});
+        break;
+      case RecordPass::Registry:
+        // Keys of different views are different keys: no order between them.
+        listed.comparable = std::string(type->registryView64 ? "64:" : "") + RootText(r.root) +
+                            ":" + ComparablePath(r.text, false);
         keys_.push_back(listed);
         break;
     }
@@ -143,15 +190,16 @@ class Checker {
 
   // False, with the reason added, for a record its pass does not act on. Also adds the
   // problems of records that are acted on but not as their author meant.
-  bool Accepted(const UninstallRecord& r, const std::string& head) {
+  bool Accepted(const UninstallRecord& r, RecordPass pass, const std::string& head) {
     const size_t length = strlen(r.text);
     const std::string tooLong = "path of " + std::to_string(length) +
                                 " characters does not fit the uninstaller's 260-character buffer";
     char built[kPathBuffer];
-    switch (r.type) {
-      case REC_FILE:
-      case REC_DIRECTORY: {
-        bool file = r.type == REC_FILE;
+    switch (pass) {
+      case RecordPass::None: return false;
+      case RecordPass::Files:
+      case RecordPass::Directories: {
+        bool file = pass == RecordPass::Files;
         if (file ? !FileFits(r.text) : !DirectoryFits(r.text)) {
           Add(r.offset, Finding::DoesNotFit,
               head + tooLong + (file ? "" : " with \"\\*\"") + "; not removed");
@@ -172,11 +220,12 @@ class Checker {
               head + "not a full path; the uninstaller resolves it against the temporary "
                      "directory it runs in");
         }
+        WarnIfSystem32(r, head);
         return true;
       }
-      case REC_STARTMENU_FOLDER:
-      case REC_STARTMENU_ICON: {
-        bool icon = r.type == REC_STARTMENU_ICON;
+      case RecordPass::StartMenuFolders:
+      case RecordPass::StartMenuIcons: {
+        bool icon = pass == RecordPass::StartMenuIcons;
         if (NamesNothing(r.text) && (!icon || NamesNothing(r.file))) {
           Add(r.offset, Finding::AddressesPrograms,
               head + (icon ? "names neither folder nor file" : "names no folder") +
@@ -199,7 +248,7 @@ class Checker {
         }
         return true;
       }
-      case REC_REGISTRY_KEY:
+      case RecordPass::Registry:
         if (!IsPredefinedRoot(r.root)) {
           Add(r.offset, Finding::BadRoot, head + "the root is not a predefined key; not removed");
           return false;
@@ -214,20 +263,40 @@ class Checker {
               head + "subkey " + tooLong.substr(5) + "; not removed");
           return false;
         }
+        if (!UsesRegistryView64(r.type) && RedirectedSoftwareKey(r.root, r.text)) {
+          Warn(r.offset, Finding::Key32BitView,
+               head + "on 64-bit Windows the 32-bit uninstaller removes it from the 32-bit "
+                      "view, HKLM\\Software\\WOW6432Node; if the installer wrote it from a "
+                      "64-bit process, list it as " +
+                   FindRecordType(REC_REGISTRY_KEY_64)->name);
+        }
         return true;
     }
     return false;
   }
 
+  // A path in Windows\System32, which 64-bit Windows shows the 32-bit uninstaller as
+  // SysWOW64; Windows\Sysnative is how a 32-bit program reaches the real System32.
+  void WarnIfSystem32(const UninstallRecord& r, const std::string& head) {
+    size_t at = 0;
+    const char* rest = AfterSystem32(r.text, &at);
+    if (!rest) return;
+    std::string before(r.text, at);
+    Warn(r.offset, Finding::System32Path,
+         head + "on 64-bit Windows the 32-bit uninstaller reaches " + before +
+             "SysWOW64 there; if a 64-bit installer put it in System32, list it as " +
+             Quoted(before + "Sysnative" + rest));
+  }
+
   // Duplicates, and listings that come before something inside them. Each listing's outer
   // paths are found among the earlier listings by its prefixes that end before a "\".
-  void CheckOrder(const std::vector<Listed>& listed, const char* type) {
+  void CheckOrder(const std::vector<Listed>& listed, RecordPass pass) {
     std::unordered_map<std::string, size_t> first;  // comparable -> its first listing
     // comparable -> its listings that nothing inside has followed yet; each is reported
     // once, with the first listing inside it, and then leaves this map.
     std::unordered_map<std::string, std::vector<size_t>> waiting;
-    bool hierarchy = strcmp(type, "file") != 0;
-    bool failsLoudly = strcmp(type, "folder") != 0;  // Start-menu actions log nothing
+    bool hierarchy = pass != RecordPass::Files;
+    bool failsLoudly = pass != RecordPass::StartMenuFolders;  // Start-menu actions log nothing
     for (size_t i = 0; i < listed.size(); ++i) {
       const Listed& d = listed[i];
       auto same = first.find(d.comparable);
@@ -235,7 +304,7 @@ class Checker {
         first.emplace(d.comparable, i);
       } else if (failsLoudly) {
         Add(d.offset, Finding::Duplicate,
-            std::string(type) + " " + d.shown + ": already listed at byte " +
+            std::string(d.name) + " " + d.shown + ": already listed at byte " +
                 std::to_string(listed[same->second].offset) +
                 "; this second one fails and logs an error");
       }
@@ -244,22 +313,23 @@ class Checker {
         if (d.comparable[p] != '\\') continue;
         auto outer = waiting.find(d.comparable.substr(0, p));
         if (outer == waiting.end()) continue;
-        for (size_t o : outer->second) ReportBeforeInner(listed[o], d, type);
+        for (size_t o : outer->second) ReportBeforeInner(listed[o], d, pass);
         waiting.erase(outer);
       }
       waiting[d.comparable].push_back(i);
     }
   }
 
-  void ReportBeforeInner(const Listed& outer, const Listed& inner, const char* type) {
-    if (strcmp(type, "key") == 0) {
+  void ReportBeforeInner(const Listed& outer, const Listed& inner, RecordPass pass) {
+    if (pass == RecordPass::Registry) {
       Add(outer.offset, Finding::ListedBeforeInner,
-          "key " + outer.shown + ": listed before its subkey " + inner.shown + " (byte " +
+          std::string(outer.name) + " " + outer.shown + ": listed before its subkey " +
+              inner.shown + " (byte " +
               std::to_string(inner.offset) +
               "); the system does not delete a key that has subkeys, so it is left");
     } else {
       Add(outer.offset, Finding::ListedBeforeInner,
-          std::string(type) + " " + outer.shown + ": listed before " + inner.shown +
+          std::string(outer.name) + " " + outer.shown + ": listed before " + inner.shown +
               " (byte " + std::to_string(inner.offset) +
               "), which is inside it; it is not empty at its turn and is left");
     }
@@ -302,11 +372,23 @@ std::string FormatCheckReport(const CheckReport& report, uint32_t size,
          Plural(n[2], "Start-menu icon", "Start-menu icons") + ", " +
          Plural(n[3], "Start-menu folder", "Start-menu folders") + ", " +
          Plural(n[4], "registry key", "registry keys") + "\n";
-  for (const CheckProblem& p : report.problems) out += p.line + "\n";
+  // Both lists are in the order of the file; a record's problems go before its warnings.
+  size_t p = 0, w = 0;
+  while (p < report.problems.size() || w < report.warnings.size()) {
+    bool problem = w == report.warnings.size() ||
+                   (p < report.problems.size() &&
+                    report.problems[p].offset <= report.warnings[w].offset);
+    out += (problem ? report.problems[p++] : report.warnings[w++]).line + "\n";
+  }
+  std::string warnings =
+      report.warnings.empty() ? "" : ", " + Plural(report.warnings.size(), "warning", "warnings");
   if (report.problems.empty()) {
-    out += fileName + ": no problems; the file uninstalls cleanly\n";
+    out += fileName + ": no problems" + warnings +
+           (warnings.empty() ? "; the file uninstalls cleanly\n"
+                             : "; the file uninstalls cleanly unless a warning applies\n");
   } else {
-    out += fileName + ": " + Plural(report.problems.size(), "problem", "problems") + "\n";
+    out += fileName + ": " + Plural(report.problems.size(), "problem", "problems") + warnings +
+           "\n";
   }
   return out;
 }

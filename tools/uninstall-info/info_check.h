@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "removal/record_types.h"
+
 // A long Programs folder as a typical machine has it: the 20-character user name is the
 // longest Windows allows.
 extern const char kTypicalProgramsFolder[];
@@ -29,6 +31,9 @@ enum class Finding {
   Duplicate,            // listed again: the second removal fails and logs its error
   ListedBeforeInner,    // a directory, folder or key listed before something inside it
   IconFolderNotListed,  // an icon whose folder has no folder record
+  // Warnings: right or wrong depending on how the installer wrote the item.
+  Key32BitView,         // an HKLM\Software key of type 1: the 32-bit view on 64-bit Windows
+  System32Path,         // a file or directory in Windows\System32: SysWOW64 on 64-bit Windows
 };
 
 struct CheckProblem {
@@ -42,13 +47,18 @@ struct CheckReport {
   bool hasName = false;
   std::string appName;
   // The records the passes act on: files, directories, icons, folders, registry keys.
-  size_t actedOn[5] = {};
+  size_t actedOn[kRecordPassCount] = {};
   std::vector<CheckProblem> problems;  // in the order of the file
+  // What 64-bit Windows redirects for the 32-bit uninstaller: right for an item a 32-bit
+  // installer wrote, wrong for one a 64-bit process wrote. Not problems: the exit code
+  // does not count them.
+  std::vector<CheckProblem> warnings;  // in the order of the file
 };
 
 CheckReport CheckUninstallInfo(const uint8_t* bytes, uint32_t size,
                                const std::string& programsFolder);
 
-// The check's output for a file shown as fileName, one line each, newlines included.
+// The check's output for a file shown as fileName, one line each, newlines included;
+// problems and warnings together in the order of the file.
 std::string FormatCheckReport(const CheckReport& report, uint32_t size,
                               const std::string& fileName);

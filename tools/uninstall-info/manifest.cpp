@@ -29,44 +29,66 @@ void SplitWord(const std::string& s, std::string* word, std::string* rest) {
   *rest = s.substr(start);
 }
 
+// What a one-string entry needs after its word, by the pass that acts on it.
+const char* TextNeeded(RecordPass pass) {
+  switch (pass) {
+    case RecordPass::None: return "the application's display name";
+    case RecordPass::StartMenuFolders: return "a folder name below the Programs folder";
+    default: return "a full path";
+  }
+}
+
+// "name, file, ... or key64": the entries in the order of the record table.
+std::string EntryWords() {
+  std::string words;
+  for (size_t i = 0; i < kRecordTypeCount; ++i) {
+    if (i > 0) words += i + 1 == kRecordTypeCount ? " or " : ", ";
+    words += kRecordTypes[i].name;
+  }
+  return words;
+}
+
 // Parses one line that is neither blank nor a comment. Returns an empty message on success.
 std::string ParseEntry(const std::string& line, bool* sawName, UninstallEntry* entry) {
   std::string keyword, value;
   SplitWord(line, &keyword, &value);
-  if (keyword == "name") {
-    if (value.empty()) return "\"name\" needs the application's display name";
-    if (*sawName) return "a second \"name\"; the file holds one display name";
-    *sawName = true;
-    *entry = AppNameEntry(value);
-  } else if (keyword == "file") {
-    if (value.empty()) return "\"file\" needs a full path";
-    *entry = FileEntry(value);
-  } else if (keyword == "dir") {
-    if (value.empty()) return "\"dir\" needs a full path";
-    *entry = DirectoryEntry(value);
-  } else if (keyword == "folder") {
-    if (value.empty()) return "\"folder\" needs a folder name below the Programs folder";
-    *entry = StartMenuFolderEntry(value);
-  } else if (keyword == "icon") {
-    // The file name is what follows the last "\"; the folder is everything before it.
-    size_t slash = value.rfind('\\');
-    std::string folder = slash == std::string::npos ? std::string() : value.substr(0, slash);
-    std::string file = slash == std::string::npos ? value : value.substr(slash + 1);
-    if (file.empty()) return "\"icon\" needs a shortcut's file name, as in My App\\App.lnk";
-    *entry = StartMenuIconEntry(folder, file);
-  } else if (keyword == "key") {
-    std::string rootName, subkey;
-    SplitWord(value, &rootName, &subkey);
-    if (rootName.empty()) return "\"key\" needs a root and a subkey, as in HKLM Software\\App";
-    uint32_t root = 0;
-    if (!ParseRootName(rootName, &root)) {
-      return "unknown registry root " + QuotedShort(rootName, 40) +
-             " (HKCR, HKCU, HKLM, HKU, HKCC or 0x and hex digits)";
+  const RecordType* type = FindRecordTypeNamed(keyword.c_str());
+  if (!type) return "unknown entry " + QuotedShort(keyword, 40) + " (" + EntryWords() + ")";
+  const std::string quoted = "\"" + keyword + "\"";
+  *entry = UninstallEntry();
+  entry->type = type->type;
+  switch (type->strings) {
+    case RecordStrings::Text:
+      if (value.empty()) return quoted + " needs " + TextNeeded(type->pass);
+      if (type->onlyFirst) {
+        if (*sawName) return "a second " + quoted + "; the file holds one display name";
+        *sawName = true;
+      }
+      entry->text = value;
+      break;
+    case RecordStrings::TextAndFile: {
+      // The file name is what follows the last "\"; the folder is everything before it.
+      size_t slash = value.rfind('\\');
+      entry->text = slash == std::string::npos ? std::string() : value.substr(0, slash);
+      entry->file = slash == std::string::npos ? value : value.substr(slash + 1);
+      if (entry->file.empty()) {
+        return quoted + " needs a shortcut's file name, as in My App\\App.lnk";
+      }
+      break;
     }
-    if (subkey.empty()) return "\"key\" needs a subkey path after the root";
-    *entry = RegistryKeyEntry(root, subkey);
-  } else {
-    return "unknown entry " + QuotedShort(keyword, 40) + " (name, file, dir, icon, folder or key)";
+    case RecordStrings::RootAndText: {
+      std::string rootName;
+      SplitWord(value, &rootName, &entry->text);
+      if (rootName.empty()) {
+        return quoted + " needs a root and a subkey, as in HKLM Software\\App";
+      }
+      if (!ParseRootName(rootName, &entry->root)) {
+        return "unknown registry root " + QuotedShort(rootName, 40) +
+               " (HKCR, HKCU, HKLM, HKU, HKCC or 0x and hex digits)";
+      }
+      if (entry->text.empty()) return quoted + " needs a subkey path after the root";
+      break;
+    }
   }
   return std::string();
 }

@@ -7,6 +7,8 @@
 //   icon My App\App.lnk              a Start-menu shortcut: folder below Programs, file
 //   folder My App                    a Start-menu folder below Programs
 //   key HKLM Software\Maker\App      a registry key: root, then subkey path
+//   key64 HKLM Software\Maker\App    the same, in the 64-bit registry view
+// The entry words are the names of the record table (removal/record_types.h).
 // Blank lines and lines starting with "#" are skipped; spaces around an entry are not
 // part of it. Bytes are copied as they stand, so the text must be in the ANSI code page
 // of the machines the file is for. Used by the tool's build verb and its fuzz target.

@@ -6,21 +6,18 @@ namespace {
 
 bool IsSeparator(char c, bool fileSystem) { return c == '\\' || (fileSystem && c == '/'); }
 
-// Position of each type in the sorted file: the name, then the passes in their order.
+// Position of each type in the sorted file: the name, then the passes in their order,
+// then the types no pass knows.
 int SortGroup(int8_t type) {
-  switch (type) {
-    case REC_APP_NAME: return 0;
-    case REC_FILE: return 1;
-    case REC_DIRECTORY: return 2;
-    case REC_STARTMENU_ICON: return 3;
-    case REC_STARTMENU_FOLDER: return 4;
-    case REC_REGISTRY_KEY: return 5;
-  }
-  return 6;
+  const RecordType* t = FindRecordType(type);
+  if (!t) return static_cast<int>(kRecordPassCount) + 1;
+  return static_cast<int>(t->pass);  // the name's None sorts first
 }
 
-bool DeepestFirst(int8_t type) {
-  return type == REC_DIRECTORY || type == REC_STARTMENU_FOLDER || type == REC_REGISTRY_KEY;
+// The passes whose items hold other items: an outer one goes only once it is empty.
+bool DeepestFirst(RecordPass pass) {
+  return pass == RecordPass::Directories || pass == RecordPass::StartMenuFolders ||
+         pass == RecordPass::Registry;
 }
 
 }  // namespace
@@ -61,7 +58,8 @@ void SortForRemoval(std::vector<UninstallEntry>* entries) {
   keys.reserve(entries->size());
   for (size_t i = 0; i < entries->size(); ++i) {
     const UninstallEntry& e = (*entries)[i];
-    size_t depth = DeepestFirst(e.type) ? PathDepth(e.text, e.type != REC_REGISTRY_KEY) : 0;
+    RecordPass pass = PassOf(e.type);
+    size_t depth = DeepestFirst(pass) ? PathDepth(e.text, pass != RecordPass::Registry) : 0;
     keys.push_back({SortGroup(e.type), depth, i});
   }
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {

@@ -20,7 +20,7 @@ size_t PathDepth(const std::string& path, bool fileSystem);
 
 // Orders entries so that the uninstaller removes everything it can: the name first, then
 // the categories in the order the uninstaller's passes take them (files, directories,
-// Start-menu icons, Start-menu folders, registry keys), other types last. Directories,
-// Start-menu folders and registry keys go deepest first; entries of equal depth, and all
-// files and icons, keep their order.
+// Start-menu icons, Start-menu folders, registry keys of both views together), other
+// types last. Directories, Start-menu folders and registry keys go deepest first; entries
+// of equal depth, and all files and icons, keep their order.
 void SortForRemoval(std::vector<UninstallEntry>* entries);

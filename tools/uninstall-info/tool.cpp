@@ -44,14 +44,17 @@ const char kBuildHelp[] =
     "  folder My App                 a Start-menu folder below the Programs folder\n"
     "  key HKLM Software\\Maker\\App   a registry key: HKCR, HKCU, HKLM, HKU or HKCC\n"
     "                                (or 0x and the root's value), then the\n"
-    "                                subkey path\n"
+    "                                subkey path; on 64-bit Windows the key is\n"
+    "                                removed from the 32-bit registry view\n"
+    "  key64 HKLM Software\\Maker     the same, from the 64-bit view (for keys a\n"
+    "                                64-bit process wrote)\n"
     "Blank lines and lines starting with # are skipped. Bytes are copied as they\n"
     "stand: write the manifest in the ANSI code page of the target machines.\n"
     "\n"
     "Records are written in the manifest's order. --sort orders them so that the\n"
     "uninstaller removes everything it can: the name first, then files, directories\n"
     "(inner before outer), Start-menu icons, Start-menu folders (inner before outer)\n"
-    "and registry keys (deepest first).\n"
+    "and registry keys of both views (deepest first).\n"
     "\n"
     "Exit 0 when FILE is written, 1 when the manifest has errors (one line each, and\n"
     "nothing written), 2 when a file cannot be read or written.\n";
@@ -78,13 +81,18 @@ const char kCheckHelp[] =
     "folder, paths listed twice, a directory, Start-menu folder or key listed\n"
     "before one inside it, and icons whose folder is never listed.\n"
     "\n"
+    "It warns, without counting them as problems, about what 64-bit Windows shows\n"
+    "the 32-bit uninstaller elsewhere: HKLM\\Software keys listed as key (the\n"
+    "32-bit view; key64 is the 64-bit one) and paths in Windows\\System32\n"
+    "(SysWOW64; Windows\\Sysnative is the real one).\n"
+    "\n"
     "Start-menu paths are measured below DIR, the user's Programs folder; by default\n"
     "a long typical one:\n"
     "  C:\\Users\\<20-character user name>\\AppData\\Roaming\\Microsoft\\Windows\\\n"
     "  Start Menu\\Programs\n"
     "\n"
-    "Exit 0 when the file uninstalls cleanly, 1 when problems were found, 2 when\n"
-    "FILE cannot be read.\n";
+    "Exit 0 when the file uninstalls cleanly (warnings or not), 1 when problems\n"
+    "were found, 2 when FILE cannot be read.\n";
 
 const size_t kManifestErrorsShown = 20;
 

@@ -46,46 +46,54 @@ UninstallEntry RegistryKeyEntry(uint32_t root, const std::string& subkey) {
   return Entry(REC_REGISTRY_KEY, subkey, {}, root);
 }
 
+UninstallEntry RegistryKey64Entry(uint32_t root, const std::string& subkey) {
+  return Entry(REC_REGISTRY_KEY_64, subkey, {}, root);
+}
+
 UninstallEntry AppNameEntry(const std::string& name) { return Entry(REC_APP_NAME, name); }
 
-bool UninstallInfoWriter::AddAppName(const std::string& name) {
-  return !HoldsNul(name) && Append(REC_APP_NAME, Terminated(name));
-}
+bool UninstallInfoWriter::AddAppName(const std::string& name) { return Add(AppNameEntry(name)); }
 
-bool UninstallInfoWriter::AddFile(const std::string& path) {
-  return !HoldsNul(path) && Append(REC_FILE, Terminated(path));
-}
+bool UninstallInfoWriter::AddFile(const std::string& path) { return Add(FileEntry(path)); }
 
 bool UninstallInfoWriter::AddDirectory(const std::string& path) {
-  return !HoldsNul(path) && Append(REC_DIRECTORY, Terminated(path));
+  return Add(DirectoryEntry(path));
 }
 
 bool UninstallInfoWriter::AddStartMenuFolder(const std::string& folder) {
-  return !HoldsNul(folder) && Append(REC_STARTMENU_FOLDER, Terminated(folder));
+  return Add(StartMenuFolderEntry(folder));
 }
 
 bool UninstallInfoWriter::AddStartMenuIcon(const std::string& folder, const std::string& file) {
-  if (HoldsNul(folder) || HoldsNul(file)) return false;
-  return Append(REC_STARTMENU_ICON, Terminated(folder) + Terminated(file));
+  return Add(StartMenuIconEntry(folder, file));
 }
 
 bool UninstallInfoWriter::AddRegistryKey(uint32_t root, const std::string& subkey) {
-  if (HoldsNul(subkey)) return false;
-  std::string payload(4, '\0');
-  for (int i = 0; i < 4; ++i) payload[i] = static_cast<char>(root >> (8 * i));
-  return Append(REC_REGISTRY_KEY, payload + Terminated(subkey));
+  return Add(RegistryKeyEntry(root, subkey));
 }
 
+bool UninstallInfoWriter::AddRegistryKey64(uint32_t root, const std::string& subkey) {
+  return Add(RegistryKey64Entry(root, subkey));
+}
+
+// Lays out the payload as the type's row in the record table says.
 bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
-  switch (entry.type) {
-    case REC_REGISTRY_KEY: return AddRegistryKey(entry.root, entry.text);
-    case REC_DIRECTORY: return AddDirectory(entry.text);
-    case REC_FILE: return AddFile(entry.text);
-    case REC_STARTMENU_FOLDER: return AddStartMenuFolder(entry.text);
-    case REC_STARTMENU_ICON: return AddStartMenuIcon(entry.text, entry.file);
-    case REC_APP_NAME: return AddAppName(entry.text);
+  const RecordType* type = FindRecordType(entry.type);
+  if (!type) return Append(entry.type, entry.payload);
+  switch (type->strings) {
+    case RecordStrings::Text:
+      return !HoldsNul(entry.text) && Append(entry.type, Terminated(entry.text));
+    case RecordStrings::TextAndFile:
+      if (HoldsNul(entry.text) || HoldsNul(entry.file)) return false;
+      return Append(entry.type, Terminated(entry.text) + Terminated(entry.file));
+    case RecordStrings::RootAndText: {
+      if (HoldsNul(entry.text)) return false;
+      std::string root(4, '\0');
+      for (int i = 0; i < 4; ++i) root[i] = static_cast<char>(entry.root >> (8 * i));
+      return Append(entry.type, root + Terminated(entry.text));
+    }
   }
-  return Append(entry.type, entry.payload);
+  return false;
 }
 
 bool UninstallInfoWriter::AddRecord(int8_t type, const void* payload, size_t size) {

@@ -14,7 +14,8 @@
 
 // One item of the file. text is the path, folder name, subkey path or display name;
 // file is the icon's file name (REC_STARTMENU_ICON only); root the registry root
-// (REC_REGISTRY_KEY only). A type outside 1 to 6 is written with payload as it stands.
+// (REC_REGISTRY_KEY and REC_REGISTRY_KEY_64 only). A type outside 1 to 7 is written with
+// payload as it stands.
 struct UninstallEntry {
   int8_t type = 0;
   uint32_t root = 0;
@@ -28,6 +29,8 @@ UninstallEntry DirectoryEntry(const std::string& path);
 UninstallEntry StartMenuFolderEntry(const std::string& folder);
 UninstallEntry StartMenuIconEntry(const std::string& folder, const std::string& file);
 UninstallEntry RegistryKeyEntry(uint32_t root, const std::string& subkey);
+// A key of the 64-bit registry view, which a 64-bit installer writes by default.
+UninstallEntry RegistryKey64Entry(uint32_t root, const std::string& subkey);
 UninstallEntry AppNameEntry(const std::string& name);
 
 class UninstallInfoWriter {
@@ -41,6 +44,7 @@ class UninstallInfoWriter {
   bool AddStartMenuFolder(const std::string& folder);
   bool AddStartMenuIcon(const std::string& folder, const std::string& file);
   bool AddRegistryKey(uint32_t root, const std::string& subkey);
+  bool AddRegistryKey64(uint32_t root, const std::string& subkey);  // the 64-bit view
   bool Add(const UninstallEntry& entry);
   // Any record, as raw as wanted: a type the uninstaller passes over, or a payload no
   // Add above would write (an unterminated string, a short registry root).
