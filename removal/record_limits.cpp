@@ -43,6 +43,53 @@ bool NamesNothing(const char* name) { return name[strspn(name, "\\")] == '\0'; }
 
 bool HasWildcard(const char* path) { return strpbrk(path, "*?") != nullptr; }
 
+namespace {
+
+// Walks the parts of a path split at "\" characters (not at trail bytes): calls
+// visit(start, length) for each, empty parts included.
+template <typename Visit>
+void ForEachPart(const char* path, LeadByteTest isLeadByte, Visit visit) {
+  const char* start = path;
+  const char* p = path;
+  for (;;) {
+    if (*p == '\\' || *p == '\0') {
+      visit(start, static_cast<size_t>(p - start));
+      if (*p == '\0') return;
+      start = ++p;
+      continue;
+    }
+    if (isLeadByte && isLeadByte(static_cast<unsigned char>(*p)) && p[1]) ++p;
+    ++p;
+  }
+}
+
+}  // namespace
+
+bool EndsTrimmed(const char* path, LeadByteTest isLeadByte) {
+  const char* last = nullptr;
+  size_t lastLength = 0;
+  ForEachPart(path, isLeadByte, [&](const char* start, size_t n) {
+    if (n) last = start, lastLength = n;
+  });
+  return last && (last[lastLength - 1] == '.' || last[lastLength - 1] == ' ');
+}
+
+bool StaysInsidePrograms(const char* folder, const char* file, LeadByteTest isLeadByte) {
+  int depth = 0;
+  bool escaped = false;
+  auto step = [&](const char* start, size_t n) {
+    if (n == 0 || (n == 1 && start[0] == '.')) return;
+    if (n == 2 && start[0] == '.' && start[1] == '.') {
+      if (--depth < 0) escaped = true;
+      return;
+    }
+    ++depth;
+  };
+  ForEachPart(folder, isLeadByte, step);
+  if (file) ForEachPart(file, isLeadByte, step);
+  return !escaped && depth > 0;
+}
+
 bool IsPredefinedRoot(uint32_t root) { return RootShortName(root) != nullptr; }
 
 const char* RootShortName(uint32_t root) {

@@ -24,6 +24,19 @@ bool NamesNothing(const char* name);
 // True when the path holds a "*" or a "?".
 bool HasWildcard(const char* path);
 
+// Tells whether a byte opens a double-byte character in the ANSI code page; null for a
+// single-byte code page. In a double-byte code page a trail byte of 0x5C is no "\".
+using LeadByteTest = bool (*)(unsigned char);
+
+// True when the last part of a directory path (trailing "\" aside) ends in a dot or a
+// blank, which the system trims in most calls but not in all: such a path may name
+// another directory than the one it seems to.
+bool EndsTrimmed(const char* path, LeadByteTest isLeadByte);
+// True when the Start-menu entry folder (and file, when not null) names something
+// inside the Programs folder: false for a name that adds nothing ("", "\", ".",
+// "App\..") or climbs out of it ("..\x").
+bool StaysInsidePrograms(const char* folder, const char* file, LeadByteTest isLeadByte);
+
 // The predefined root keys the file may name, by the 32-bit values it stores them as.
 constexpr uint32_t kRootClassesRoot = 0x80000000u;
 constexpr uint32_t kRootCurrentUser = 0x80000001u;

@@ -17,6 +17,8 @@ static_assert(kRecordPassCount == kPassCount, "one pass for each category");
 
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
 bool SameText(const char* a, const char* b, int n) {
   return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
 }
@@ -140,7 +142,9 @@ class Run {
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
         // The system would read a wildcard as a pattern; such a path is never removed.
-        if (!DirectoryFits(record.text) || HasWildcard(record.text)) {
+        // A path whose last part the system would trim may name another directory.
+        if (!DirectoryFits(record.text) || HasWildcard(record.text) ||
+            EndsTrimmed(record.text, IsLeadByte)) {
           Report(record, Refused());
           return;
         }
@@ -162,8 +166,9 @@ class Run {
 
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
-    // A name that adds nothing would address the Programs folder itself: it is left.
-    if (NamesNothing(record.text) && (!icon || NamesNothing(record.file))) return;
+    // A name that adds nothing would address the Programs folder itself, and one that
+    // climbs out of it something no installer put there: it is left.
+    if (!StaysInsidePrograms(record.text, icon ? record.file : nullptr, IsLeadByte)) return;
     char path[kPathBuffer];
     const char* programs = ProgramsFolder();
     // Without the Programs folder there is nothing safe to address.

@@ -197,18 +197,14 @@ TEST(InfoCheck, ProblemLines) {
         RegistryKeyEntry(kRootCurrentUser, "S"), RegistryKeyEntry(kRootCurrentUser, "s\\"),
         RegistryKeyEntry(kRootLocalMachine, "S")},
        "",
-       {"byte 13: file \"c:/A\": already listed at byte 0; this second one fails and logs an "
-        "error",
-        "byte 40: dir \"C:\\D\": already listed at byte 26; this second one fails and logs an "
-        "error",
-        "byte 67: key HKCU \"s\\\": already listed at byte 53; this second one fails and logs an "
-        "error"}},
+       {"byte 13: file \"c:/A\": already listed at byte 0; the second finds it already gone",
+        "byte 40: dir \"C:\\D\": already listed at byte 26; the second finds it already gone",
+        "byte 67: key HKCU \"s\\\": already listed at byte 53; the second finds it already gone"}},
       {"listed twice in a view",
        {RegistryKey64Entry(kRootCurrentUser, "S"), RegistryKeyEntry(kRootCurrentUser, "S"),
         RegistryKey64Entry(kRootCurrentUser, "s")},
        "",
-       {"byte 28: key64 HKCU \"s\": already listed at byte 0; this second one fails and logs "
-        "an error"}},
+       {"byte 28: key64 HKCU \"s\": already listed at byte 0; the second finds it already gone"}},
 
       // Start-menu entries.
       {"icon folders",
@@ -234,9 +230,23 @@ TEST(InfoCheck, ProblemLines) {
        {StartMenuFolderEntry("..\\Desktop"), StartMenuFolderEntry("a/../.."),
         StartMenuIconEntry("", "..\\x.lnk"), StartMenuFolderEntry("..x\\x..\\.")},
        "",
-       {"byte 0: folder \"..\\Desktop\": a \"..\" part leads out of the Programs folder",
+       {"byte 0: folder \"..\\Desktop\": its \".\" and \"..\" parts lead back to the Programs "
+        "folder or out of it; not acted on",
         "byte 19: folder \"a/../..\": a \"..\" part leads out of the Programs folder",
-        "byte 35: icon \"\" \"..\\x.lnk\": a \"..\" part leads out of the Programs folder"}},
+        "byte 35: icon \"\" \"..\\x.lnk\": its \".\" and \"..\" parts lead back to the Programs "
+        "folder or out of it; not acted on"}},
+      {"Start-menu names that lead back to the Programs folder, directories the system trims",
+       {StartMenuFolderEntry("."), StartMenuFolderEntry("App\\.."), DirectoryEntry("C:\\App."),
+        DirectoryEntry("C:\\App\\Data ")},
+       "",
+       {"byte 0: folder \".\": its \".\" and \"..\" parts lead back to the Programs folder or out "
+        "of it; not acted on",
+        "byte 10: folder \"App\\..\": its \".\" and \"..\" parts lead back to the Programs folder "
+        "or out of it; not acted on",
+        "byte 25: dir \"C:\\App.\": ends in a dot or a blank, which the system trims, so it may "
+        "name another directory; not removed",
+        "byte 41: dir \"C:\\App\\Data \": ends in a dot or a blank, which the system trims, so it "
+        "may name another directory; not removed"}},
       {"Start-menu paths at the edge",
        {StartMenuFolderEntry(A(254)), StartMenuFolderEntry(A(255)),
         StartMenuIconEntry("F", A(252)), StartMenuIconEntry("F", A(253)),

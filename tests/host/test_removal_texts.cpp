@@ -201,4 +201,36 @@ TEST(RecordLimits, OnlyPredefinedRootsAreAccepted) {
   EXPECT_FALSE(NamesNothing("\\App"));
 }
 
+bool FakeLead(unsigned char c) { return c >= 0x81 && c <= 0x9F; }
+
+// Trailing dots and blanks in a directory's last part, and Start-menu names that do not
+// name something inside the Programs folder. "\x95\x5C" is one double-byte character
+// whose trail byte is a backslash's.
+TEST(RecordLimits, TrimmedNamesAndNamesOutsidePrograms) {
+  for (const char* path : {"C:\\App.", "C:\\App\\Data ", "C:\\App.\\", "C:\\App\\..", "C:\\x\\."})
+    EXPECT_TRUE(EndsTrimmed(path, nullptr)) << path;
+  for (const char* path : {"C:\\App", "C:\\App\\", "C:\\.App\\Data", "C:\\a.b\\c", "C:\\"})
+    EXPECT_FALSE(EndsTrimmed(path, nullptr)) << path;
+  EXPECT_FALSE(EndsTrimmed("C:\\App.\x95\x5C", FakeLead));  // the last part is one character
+
+  struct Case {
+    const char* folder;
+    const char* file;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"App", nullptr, true},       {"App\\Sub", nullptr, true},  {"", "a.lnk", true},
+      {"App", "a.lnk", true},       {"", nullptr, false},          {"\\", nullptr, false},
+      {".", nullptr, false},        {"App\\..", nullptr, false},   {"App\\.\\..\\", nullptr, false},
+      {"..\\Other", nullptr, false}, {"App", "..", false},        {"App", "..\\..\\x.lnk", false},
+      {".\\App", nullptr, true},     {"", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StaysInsidePrograms(c.folder, c.file, nullptr), c.inside)
+        << c.folder << " | " << (c.file ? c.file : "(none)");
+  // "\x95\x5C.." is a character and two dots, not a parent step.
+  EXPECT_TRUE(StaysInsidePrograms("App\x95\x5C..", nullptr, FakeLead));
+  EXPECT_FALSE(StaysInsidePrograms("App\x95\x5C..", nullptr, nullptr));
+}
+
 }  // namespace

@@ -205,6 +205,12 @@ class Checker {
               head + tooLong + (file ? "" : " with \"\\*\"") + "; not removed");
           return false;
         }
+        if (!file && EndsTrimmed(r.text, nullptr)) {
+          Add(r.offset, Finding::TrimmedName,
+              head + "ends in a dot or a blank, which the system trims, so it may name another "
+                     "directory; not removed");
+          return false;
+        }
         if (HasWildcard(r.text)) {
           if (!file) {
             Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");
@@ -230,6 +236,12 @@ class Checker {
           Add(r.offset, Finding::AddressesPrograms,
               head + (icon ? "names neither folder nor file" : "names no folder") +
                   ", so it would address the Programs folder itself; not acted on");
+          return false;
+        }
+        if (!StaysInsidePrograms(r.text, icon ? r.file : nullptr, nullptr)) {
+          Add(r.offset, Finding::AddressesPrograms,
+              head + "its \".\" and \"..\" parts lead back to the Programs folder or out of it; "
+                     "not acted on");
           return false;
         }
         if (!BuildStartMenuPath(programs_.c_str(), r.text, icon ? r.file : nullptr, built)) {
@@ -306,7 +318,7 @@ class Checker {
         Add(d.offset, Finding::Duplicate,
             std::string(d.name) + " " + d.shown + ": already listed at byte " +
                 std::to_string(listed[same->second].offset) +
-                "; this second one fails and logs an error");
+                "; the second finds it already gone");
       }
       if (!hierarchy) continue;
       for (size_t p = 0; p < d.comparable.size(); ++p) {
