@@ -1,8 +1,8 @@
 #pragma once
 // The record types of the uninstall information file in one table: each type's value, the
 // word the installer-side tool writes it as, the strings its payload holds and the pass of
-// the removal run that acts on it. The reader, the removal run and the tool all look types
-// up here. No Windows calls.
+// the removal run that acts on it, for the reader, the removal run and the installer-side
+// tool to look types up in one place. No Windows calls.
 
 #include <cstddef>
 #include <cstdint>

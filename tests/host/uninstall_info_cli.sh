@@ -57,5 +57,18 @@ head -c 100 editor-sorted.uninst >cut.uninst
 run dump-cut 1 dump cut.uninst
 run check-cut 1 check cut.uninst
 
+# The format document shows these manifests and outputs: each must stand in it verbatim.
+doc=$(cat "$here/../../docs/uninstall-info-format.md") || exit 1
+for shown in "$expected"/*.txt "$examples"/*.manifest; do
+  text=$(cat "$shown")
+  case $doc in
+    *"$text"*) ;;
+    *)
+      echo "FAIL docs/uninstall-info-format.md does not show $(basename "$shown") as it is"
+      failed=1
+      ;;
+  esac
+done
+
 [ "$failed" -eq 0 ] && echo "uninstall-info end to end: all outputs as expected"
 exit "$failed"
