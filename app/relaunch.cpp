@@ -9,6 +9,7 @@
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
+#include "removal/record_limits.h"
 #include "removal/switches.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit start-up info");
@@ -84,6 +85,21 @@ int Relaunch(const char* commandLine) {
   if (ask && MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return kExitCancelled;
+  // The copy runs in the temporary directory, where any program of the user may put a
+  // file: a relative path is resolved here, against this process's own directory.
+  char resolved[kCopyCommandBuffer + MAX_PATH];
+  const char* rest = switches.rest;
+  if (rest[0] && rest[0] != '"' && !IsFullPath(rest)) {
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(rest, sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full ||
+        !FormatBounded(resolved, sizeof resolved, "%.*s%s", static_cast<int>(rest - commandLine),
+                       commandLine, full)) {
+      if (ask) MessageBoxA(nullptr, msg::kOpenFailed, msg::kCaption, MB_ICONERROR);
+      return kExitFatal;
+    }
+    commandLine = resolved;
+  }
   LauncherLink link;
   HANDLE copy = nullptr;
   if (!PrepareAndStart(commandLine, &link, &copy)) {

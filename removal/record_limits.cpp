@@ -41,6 +41,13 @@ bool BuildStartMenuPath(const char* programs, const char* folder, const char* fi
 
 bool NamesNothing(const char* name) { return name[strspn(name, "\\")] == '\0'; }
 
+bool IsFullPath(const char* p) {
+  auto slash = [](char c) { return c == '\\' || c == '/'; };
+  bool letter = (p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z');
+  if (letter && p[1] == ':' && slash(p[2])) return true;
+  return slash(p[0]) && slash(p[1]);
+}
+
 bool HasWildcard(const char* path) { return strpbrk(path, "*?") != nullptr; }
 
 namespace {

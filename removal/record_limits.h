@@ -21,6 +21,9 @@ bool BuildStartMenuPath(const char* programs, const char* folder, const char* fi
 // True when a Start-menu name is empty or only backslashes: it would address the
 // Programs folder itself.
 bool NamesNothing(const char* name);
+// True for a full path: a drive letter, ":" and a separator, or two separators (a share).
+// Anything else is resolved against some current directory.
+bool IsFullPath(const char* path);
 // True when the path holds a "*" or a "?".
 bool HasWildcard(const char* path);
 

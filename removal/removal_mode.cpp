@@ -30,6 +30,15 @@ HANDLE OpenParentProcess() {
     break;
   }
   CloseHandle(snapshot);
+  // A parent that has ended leaves its id free: a process that got it later is not the
+  // parent, and neither waiting for it nor taking its file would be right.
+  FILETIME parentStart, selfStart, unused1, unused2, unused3;
+  if (parent && (!GetProcessTimes(parent, &parentStart, &unused1, &unused2, &unused3) ||
+                 !GetProcessTimes(GetCurrentProcess(), &selfStart, &unused1, &unused2, &unused3) ||
+                 CompareFileTime(&parentStart, &selfStart) > 0)) {
+    CloseHandle(parent);
+    parent = nullptr;
+  }
   return parent;
 }
 

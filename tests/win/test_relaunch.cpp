@@ -197,4 +197,22 @@ TEST(Relaunch, ALongLauncherLineReachesTheCopyCut) {
                           "Cut Short has been successfully removed from your computer.");
 }
 
+// A relative path is resolved against the launcher's own directory, not the temporary
+// directory the copy runs in, where any program of the user may plant a file.
+TEST(Relaunch, ARelativePathIsResolvedWhereTheLauncherRuns) {
+  RemoveTempCopies();
+  SetRunOnceKey(true);
+  std::string dir = FreshDirectory("relative");
+  ASSERT_TRUE(WriteText(dir + "\\listed.txt", "x"));
+  ASSERT_TRUE(WriteBytes(dir + "\\uninst.dat", Cat({Record(REC_APP_NAME, Z("Near")),
+                                                     Record(REC_FILE, Z(dir + "\\listed.txt"))})));
+  // A planted file of the same name in the temporary directory lists nothing.
+  ASSERT_TRUE(WriteBytes(TempDir() + "uninst.dat", Cat({Record(REC_APP_NAME, Z("Planted"))})));
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe /SILENT uninst.dat", dir.c_str()));
+  EXPECT_EQ(launcher.Wait(60000), 0u);
+  EXPECT_FALSE(FileExists(dir + "\\listed.txt"));
+  DeleteFileA((TempDir() + "uninst.dat").c_str());
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <winioctl.h>
+
 #include <string>
 #include <vector>
 
@@ -466,6 +469,76 @@ TEST(Removal, KeysOfThe64BitViewGoAndTheir32BitNamesakesStay) {
   EXPECT_FALSE(KeyInView(key, KEY_WOW64_64KEY));
   EXPECT_TRUE(KeyInView(key + "\\Deep", KEY_WOW64_32KEY));
   EXPECT_TRUE(KeyInView("Software\\RzView\\Parent\\Child", KEY_WOW64_64KEY));
+}
+
+// A WM_QUIT posted to the dialog's thread ends its modal loop while the worker still
+// runs: the run completes all the same, and the process ends only after it.
+TEST(Removal, AQuitMessageDuringTheRunDoesNotCutItShort) {
+  std::string dir = FreshDirectory("quit");
+  Bytes info;
+  std::vector<std::string> files;
+  for (int i = 0; i < 3000; ++i) {
+    files.push_back(dir + "\\f" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(WriteText(files.back(), ""));
+    Bytes b = File(files.back());
+    info.insert(info.end(), b.begin(), b.end());
+  }
+  Removal r;
+  Start(&r, WriteInfo(FreshDirectory("quit-info"), info));
+  ASSERT_TRUE(WaitUntil([&] { return !FileExists(files[50]); }));
+  DWORD thread = GetWindowThreadProcessId(r.dialog, nullptr);
+  ASSERT_TRUE(PostThreadMessageA(thread, WM_QUIT, 0, 0));
+  EXPECT_EQ(r.program.Wait(60000), 0u);
+  EXPECT_FALSE(FileExists(files.back()));
+}
+
+// Directory records whose last part the system would trim, and Start-menu names that
+// lead back to the Programs folder, are left; so is everything they might have named.
+TEST(Removal, NamesTheSystemTrimsAndNamesOfTheProgramsFolderAreLeft) {
+  std::string dir = FreshDirectory("trim");
+  ASSERT_TRUE(MakeDirectories(dir + "\\App"));
+  ASSERT_TRUE(MakeDirectories(dir + "\\Data"));
+  std::string programs = ProgramsFolder();
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzTrimEmpty"));
+  Bytes info = Cat({Name("trim"), Dir(dir + "\\App."), Dir(dir + "\\Data "), Folder("."),
+                    Folder("RzTrimEmpty\\.."), Icon("RzTrimEmpty", ".."), Folder("RzTrimEmpty")});
+  Removal r;
+  Start(&r, WriteInfo(dir, info));
+  HWND box = WaitForMessageBox(r.program.pid());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box),
+            "Some items could not be removed. You can remove them manually:\r\n\r\n"
+            "Error removing directory: " + dir + "\\App.\r\n"
+            "Error removing directory: " + dir + "\\Data \r\n");
+  PressButton(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  Finish(&r, 1);
+  EXPECT_TRUE(DirectoryExists(dir + "\\App"));
+  EXPECT_TRUE(DirectoryExists(dir + "\\Data"));
+  EXPECT_TRUE(DirectoryExists(programs));
+  EXPECT_FALSE(DirectoryExists(programs + "\\RzTrimEmpty"));  // the one real folder record
+}
+
+// A file of 4 GiB or more is refused as too large before anything is read.
+TEST(Removal, AFileOfFourGibibytesIsRefused) {
+  std::string path = FreshDirectory("huge") + "\\huge.dat";
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD ignored = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = 0x100000000LL + 16;  // the low 32 bits alone would say 16 bytes
+  ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+  Removal r;
+  Start(&r, path);
+  HWND box = WaitForMessageBox(r.program.pid());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), msg::kNoMemory);
+  PressButton(box, IDOK);
+  EXPECT_EQ(r.program.Wait(), 1603u);
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace

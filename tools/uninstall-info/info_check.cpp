@@ -26,11 +26,6 @@ static_assert(kHeadlineNameLimit == 185, "the headline holds a name of 185 chara
 bool IsSlash(char c) { return c == '\\' || c == '/'; }
 
 // A drive letter with its root ("C:\") or a UNC or device path ("\\server\share").
-bool IsFullPath(const char* p) {
-  bool letter = (p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z');
-  if (letter && p[1] == ':' && IsSlash(p[2])) return true;
-  return IsSlash(p[0]) && IsSlash(p[1]);
-}
 
 // True when one of the parts between separators is "..".
 bool HasParentPart(const char* p) {
