@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
 
 if [ "${1:-}" = "--inside" ]; then
-  # Inside the root, with Xvfb and the wineserver started by inner.sh.
+  # Inside the root, with the Xvfb of inner.sh. The wineserver is wine's own, so that
+  # "wineserver -w" returns once wineboot's processes have ended and the registry is saved.
   "$WINE" wineboot -i >/dev/null 2>&1 || true
   "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
@@ -20,9 +21,7 @@ use_wine_root
 rm -rf "$dir" "$dir.tmp"
 mkdir -p "$dir.tmp"
 export WINEPREFIX="$dir.tmp/prefix"
-# The wineserver starts first, and its socket is named after the prefix folder.
-mkdir -p "$WINEPREFIX"
-in_root "$dir.tmp" -- "$here/inner.sh" -- "$here/make-template.sh" --inside
+in_root "$dir.tmp" -- "$here/inner.sh" --own-wineserver -- "$here/make-template.sh" --inside
 # No test may reach the host's files: keep only drive C:.
 find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 ! -name 'c:' -exec rm -f {} +
 grep -q '"Managed"="N"' "$WINEPREFIX/user.reg"
