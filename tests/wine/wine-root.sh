@@ -11,6 +11,11 @@ root=${RZ_WINE_ROOT:-/var/cache/reruzove/wine10-root}
 recipe="reruzove wine root 1: trixie minbase; wine64 libwine:i386 xvfb xauth fonts-wine procps; i386-windows beside x86_64-windows"
 stamp_name=.reruzove-recipe
 
+case "$root" in
+  /*/*) ;;
+  *) echo "wine-root: $root is not a folder the root can be made in" >&2; exit 2 ;;
+esac
+
 finished() { [ -f "$root/$stamp_name" ] && [ "$(cat "$root/$stamp_name")" = "$recipe" ]; }
 
 if finished; then
@@ -25,6 +30,12 @@ flock 9
 if finished; then
   echo "$root"
   exit 0
+fi
+
+# Only a root that this script made is ever removed.
+if [ -e "$root" ] && [ ! -f "$root/$stamp_name" ]; then
+  echo "wine-root: $root is there but was not made by this script; remove it first" >&2
+  exit 2
 fi
 
 for tool in debootstrap bwrap; do
