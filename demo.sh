@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The program's main job, shown under wine64: installs what is missing, builds, lays out
+# The program's main job, shown under Wine: installs what is missing, builds, lays out
 # a sample application in a throwaway Wine prefix, starts its registered UninstallString
 # as Add/Remove Programs does and shows what was removed and what is left.
 #
@@ -11,8 +11,26 @@
 #   --out DIR           where the pictures go (default build/demo)
 # RZ_DEMO_WIN64 and RZ_DEMO_HOST name other build folders to use as they are, without
 # installing or building.
+# Wine runs inside the private root of tests/wine/wine-root.sh; the pictures are taken on
+# this machine, through the display's abstract socket.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [ "${1:-}" = "--inside-run" ]; then
+  # Inside the root, with the display and wineserver of tests/wine/inner.sh, in C:\demo:
+  # the uninstall on a virtual desktop, so that Wine draws the window captions without a
+  # window manager; then, when the host says so, the report of what is left. The desktop
+  # is the prefix's default rather than explorer's /desktop: a console program that
+  # explorer starts gets a console window of its own on the desktop under Wine 10.
+  shift
+  . tests/wine/wine-env.sh
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Demo /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Demo /d 1024x768 /f >/dev/null 2>&1
+  "$WINE" 'C:\demo\demo_driver.exe' run "$@" 2>>"$RZ_DEMO_WORK/wine.log" &
+  while [ ! -f "$RZ_DEMO_WORK/report-go" ]; do sleep 0.05; done
+  [ "$(cat "$RZ_DEMO_WORK/report-go")" = report ] || exit 0
+  exec "$WINE" 'C:\demo\demo_driver.exe' report 2>>"$RZ_DEMO_WORK/wine.log"
+fi
 
 interactive=0
 layout_option=
@@ -51,9 +69,15 @@ for f in "$program" "$driver" "$info_tool"; do
 done
 
 . tests/wine/wine-env.sh
+use_wine_root || die "no Wine root"
 work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-demo.XXXXXX")
+export RZ_DEMO_WORK=$work
+session=
 cleanup() {
-  stop_all
+  if [ -n "$session" ]; then
+    kill "$session" 2>/dev/null || true
+    wait "$session" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -63,26 +87,35 @@ say "Making a throwaway Wine prefix"
 tests/wine/make-template.sh "$work/prefix" >"$work/template.log" 2>&1 ||
   { cat "$work/template.log" >&2; die "could not make a Wine prefix"; }
 export WINEPREFIX="$work/prefix"
-# Nothing in the prefix may write menu entries or associations on this machine.
+# Nothing in the prefix may write menu entries or associations.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe="
 # Wine searches the prefix's Fonts folder but not the folder where Debian puts Wine's own
 # fonts: copied there, the dialogs get the font they ask for and the caption buttons
 # their glyphs.
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null ||
-  echo "demo: Wine's fonts (fonts-wine) are missing; the pictures use stand-in fonts"
+cp "$RZ_ROOT"/usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null ||
+  echo "demo: Wine's fonts are missing from the Wine root; the pictures use stand-in fonts"
 hand=$WINEPREFIX/drive_c/demo   # C:\demo: the driver and the hand-over files
 mkdir -p "$hand/shots"
 cp "$program" "$driver" "$hand/"
-if [ $interactive -eq 0 ]; then
-  start_xvfb || die "Xvfb did not start"
-fi
-start_wineserver
-wait_for_wineserver
 mkdir -p "$out"
 rm -f "$out"/demo-*.png
 
-# Each Windows step starts in C:\demo: the host's working directory has no drive letter.
-driver_step() { (cd "$hand" && "$WINE" 'C:\demo\demo_driver.exe' "$@" 2>>"$work/wine.log"); }
+# Each Windows step runs in the root with its own display and wineserver, in C:\demo: the
+# host's working directory has no drive letter. Interactive, on the user's display, whose
+# socket and authority file are let in.
+session_binds=("$work")
+session_options=()
+if [ $interactive -eq 1 ]; then
+  session_options=(--no-xvfb)
+  [ -d /tmp/.X11-unix ] && session_binds+=(/tmp/.X11-unix)
+  export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
+  [ -f "$XAUTHORITY" ] && session_binds+=("$XAUTHORITY")
+fi
+session() {
+  in_root "${session_binds[@]}" -- tests/wine/inner.sh "${session_options[@]}" \
+    --display-file "$work/display" --cd "$hand" -- "$@"
+}
+driver_step() { session "$WINE" 'C:\demo\demo_driver.exe' "$@" 2>>"$work/wine.log"; }
 
 say "Installing the sample application"
 driver_step layout $layout_option || die "the sample could not be laid out"
@@ -101,9 +134,18 @@ say "Uninstalling, as Add/Remove Programs does"
 [ $interactive -eq 1 ] && echo "  Answer the question and press OK in the window that opens."
 run_option=
 [ $interactive -eq 1 ] && run_option=--interactive
-# A virtual desktop, so that Wine draws the window captions without a window manager.
-(cd "$hand" && exec "$WINE" explorer /desktop=Demo,1024x768 'C:\demo\demo_driver.exe' run \
-  $run_option 2>>"$work/wine.log") &
+rm -f "$work/display" "$work/report-go"
+session "$PWD/demo.sh" --inside-run $run_option &
+session=$!
+if [ $interactive -eq 0 ]; then
+  for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || die "Xvfb did not start"
+  DISPLAY=$(cat "$work/display")
+  export DISPLAY
+fi
 
 # Take the pictures the driver asks for, until it has written its result. The driver's
 # own marks are watched, not the desktop's process, which may hand it on and end.
@@ -128,6 +170,8 @@ while [ ! -f "$hand/result" ] && [ $SECONDS -lt $deadline ]; do
   if [ ! -f "$hand/started" ] && [ $((SECONDS - run_start)) -gt 30 ]; then
     die "the demo's driver did not start"
   fi
+  [ -f "$hand/result" ] || kill -0 "$session" 2>/dev/null ||
+    die "Wine ended before the uninstall did (see $work/wine.log)"
   sleep 0.05
 done
 [ -f "$hand/result" ] || die "the uninstall did not come to an end (see above)"
@@ -138,7 +182,11 @@ if [ -f "$hand/shots/running.late" ]; then
 fi
 
 say "What was removed and what is left"
-driver_step report || die "the uninstall did not leave what it should"
+echo report >"$work/report-go"
+report=0
+wait "$session" || report=$?
+session=
+[ $report -eq 0 ] || die "the uninstall did not leave what it should"
 case "$result" in
   failed) die "a failure message stopped the uninstall (pictured in $out/demo-failure.png)" ;;
   stopped) die "a stage of the uninstall did not happen (see above)" ;;

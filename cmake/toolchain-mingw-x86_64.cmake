@@ -1,4 +1,4 @@
-# The same sources for 64-bit Windows: the build the tests run under wine64.
+# The same sources for 64-bit Windows: the PE32+ build, with the test programs that run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

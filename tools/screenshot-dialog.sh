@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# Shows the "Remove Application" dialog under wine64 on a private Xvfb display and saves
-# it as docs/remove-dialog.png. Without a window manager Wine draws window captions only
-# inside its virtual desktop, so the dialog runs in one the size of the screen; the
-# picture is cut out of the screen at the rectangle that tools/show_dialog.exe reports.
+# Shows the "Remove Application" dialog under Wine 10 (in the root of
+# tests/wine/wine-root.sh) on a private Xvfb display and saves it as
+# docs/remove-dialog.png. Without a window manager Wine draws window captions only inside
+# its virtual desktop, so the dialog runs in one the size of the screen; the picture is cut
+# out of the screen, taken here through the display's abstract socket, at the rectangle
+# that tools/show_dialog.exe reports.
 # Usage: tools/screenshot-dialog.sh [WIN64_BUILD_DIR] [OUTPUT_PNG]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tests/wine/wine-env.sh"
+
+if [ "${1:-}" = "--inside" ]; then
+  # Inside the root, with the display and wineserver of inner.sh: the dialog, until the
+  # host has taken its picture (or a minute has passed).
+  "$WINE" explorer /desktop=shot,1024x768 'C:\stage\show_dialog.exe' >/dev/null 2>&1 &
+  for _ in $(seq 1 600); do
+    [ -f "$2" ] && exit 0
+    sleep 0.1
+  done
+  exit 1
+fi
+
 build=$(cd "${1:-$root/build/win64}" && pwd)
 out=${2:-$root/docs/remove-dialog.png}
 for f in "$build/reruzove.exe" "$build/tools/show_dialog.exe"; do
   [ -f "$f" ] || { echo "screenshot-dialog: $f is missing; build $build first" >&2; exit 2; }
 done
-. "$root/tests/wine/wine-env.sh"
+use_wine_root
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-shot.XXXXXX")
-cleanup() { stop_all; rm -rf "$work"; }
+session=
+cleanup() {
+  if [ -n "$session" ]; then
+    kill "$session" 2>/dev/null || true
+    wait "$session" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
 trap cleanup EXIT
 "$root/tests/wine/make-template.sh" "$work/prefix" >/dev/null 2>&1 ||
   { echo "screenshot-dialog: could not make a Wine prefix" >&2; exit 1; }
@@ -23,18 +45,21 @@ stage="$WINEPREFIX/drive_c/stage"
 mkdir -p "$stage"
 cp "$build/reruzove.exe" "$build/tools/show_dialog.exe" "$stage/"
 
-start_xvfb
-start_wineserver
-wait_for_wineserver
-"$WINE" explorer /desktop=shot,1024x768 'C:\stage\show_dialog.exe' >/dev/null 2>&1 &
+in_root "$work" -- "$root/tests/wine/inner.sh" --display-file "$work/display" --cd "$stage" -- \
+  "$root/tools/screenshot-dialog.sh" --inside "$work/taken" &
+session=$!
 for _ in $(seq 1 300); do
   [ -s "$stage/shown.txt" ] && break
+  kill -0 "$session" 2>/dev/null || break
   sleep 0.1
 done
 [ -s "$stage/shown.txt" ] || { echo "screenshot-dialog: the dialog did not show" >&2; exit 1; }
 read -r left top width height < "$stage/shown.txt"
 
 mkdir -p "$(dirname "$out")"
-import -display "$DISPLAY" -window root "$work/screen.png"
+import -display "$(cat "$work/display")" -window root "$work/screen.png"
 convert "$work/screen.png" -crop "${width}x${height}+${left}+${top}" +repage -strip "$out"
+: >"$work/taken"
+wait "$session" || true
+session=
 echo "screenshot-dialog: wrote $out (${width}x${height})"

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build and test prerequisites from Debian's archive, skipping what is there.
+# Wine, Xvfb and Wine's fonts are not among them: they live in the private Debian 13 root
+# that tests/wine/wine-root.sh makes with debootstrap and enters with bwrap. ImageMagick
+# stays here: the demo's and the screenshot's pictures are taken on this machine.
 set -euo pipefail
 need=()
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
@@ -12,18 +15,16 @@ want_pkg g++-mingw-w64-i686
 want_pkg g++-mingw-w64-x86-64
 want_pkg binutils-mingw-w64-i686
 want_pkg binutils-mingw-w64-x86-64
-want_pkg wine64
-want_pkg xvfb
+want_pkg debootstrap
+want_pkg bubblewrap
 want_pkg googletest
 want_pkg libbenchmark-dev
 want_pkg clang
 want_pkg libclang-rt-dev
 want_pkg python3
 want_pkg imagemagick
-want_pkg fonts-wine
 want_pkg file
 want_pkg procps
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 
 if [ ${#need[@]} -gt 0 ]; then
   sudo=

@@ -2,7 +2,9 @@
 """Puts the figures of one ./bench.sh run into one table, each beside its goal.
 
 Reads the host benchmarks' JSON (Google Benchmark, medians of repetitions), the
-"RESULT name value" lines of the Windows harness, and the two executables' sizes. Prints
+"RESULT name value" lines of the Windows harness for each executable it ran (the PE32 and
+the PE32+; the PE32 is left out, with the reason, where it could not run), and the two
+executables' sizes. Prints
 the table; with --docs FILE also writes it, with the date and the machine, between the
 markers of FILE, keeping the rest of FILE as it is.
 """
@@ -53,15 +55,21 @@ def verdict(passed):
     return "met" if passed else "**missed**"
 
 
-def rows(host, wine, win32, win64):
+def ns(value):
+    return "%.1f ns" % value if value < 1000 else "%.2f µs" % (value / 1000)
+
+
+def adder(r, label=""):
+    def row(what, measured, goal, passed=None):
+        r.append((label + what, measured, goal, "for information" if passed is None else verdict(passed)))
+    return row
+
+
+def rows(host, wines, win32, win64):
+    """wines: (label, figures or None, reason it was not measured) for each executable."""
     win32_size, win64_size = os.path.getsize(win32), os.path.getsize(win64)
     r = []
-
-    def row(what, measured, goal, passed=None):
-        r.append((what, measured, goal, "for information" if passed is None else verdict(passed)))
-
-    def ns(value):
-        return "%.1f ns" % value if value < 1000 else "%.2f µs" % (value / 1000)
+    row = adder(r)
 
     load = host[("BM_LoadAndCheck", 100000)]
     walks = host[("BM_FivePassWalks", 100000)]
@@ -81,11 +89,32 @@ def rows(host, wine, win32, win64):
         "%.2f (%s against %s)" % (log100k / log10k, ns(log100k), ns(log10k)),
         "≤ 2 (flat; exact growth would be ≈ 10)", log100k / log10k <= 2)
 
+    for label, wine, reason in wines:
+        if wine is None:
+            adder(r, "%s: " % label)("Whole uninstall, dialog and launcher under Wine", "not measured: " + reason, "—")
+        else:
+            wine_rows(adder(r, "%s: " % label), wine)
+
+    row("Size of `%s` (PE32, shipped)" % os.path.relpath(win32),
+        "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
+    row("Size of `%s` (PE32+, for the tests)" % os.path.relpath(win64),
+        "%d bytes (%.1f KiB)" % (win64_size, win64_size / 1024), "—")
+    for label, wine, _ in wines:
+        if wine is not None:
+            peak_row(adder(r, "%s: " % label), wine)
+    return r
+
+
+def removal_figure(wine, files, key):
+    return wine["removal.%d.%s" % (files, key)]
+
+
+def wine_rows(row, wine):
     def removal(files, key):
-        return wine["removal.%d.%s" % (files, key)]
+        return removal_figure(wine, files, key)
 
     ratio = removal(10000, "ratio")
-    row("Whole uninstall under wine64, 10,000 files in 500 directories, 200 Start-menu entries, "
+    row("Whole uninstall under Wine, 10,000 files in 500 directories, 200 Start-menu entries, "
         "1,000 registry keys: program ÷ floor program",
         "%.2f (medians %.0f ms against %.0f ms); of the shortest runs %.2f (%.0f ms against %.0f ms)"
         % (ratio, removal(10000, "program_ms"), removal(10000, "floor_ms"), removal(10000, "min_ratio"),
@@ -121,10 +150,11 @@ def rows(host, wine, win32, win64):
     asked = wine["launcher.start_to_question_ms"]
     row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
 
-    row("Size of `%s` (PE32, shipped)" % os.path.relpath(win32),
-        "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
-    row("Size of `%s` (PE32+, for the tests)" % os.path.relpath(win64),
-        "%d bytes (%.1f KiB)" % (win64_size, win64_size / 1024), "—")
+
+def peak_row(row, wine):
+    def removal(files, key):
+        return removal_figure(wine, files, key)
+
     peak = removal(10000, "program_peak_kib")
     empty_peak = removal(0, "program_peak_kib")
     floor_growth = removal(10000, "floor_peak_kib") - removal(0, "floor_peak_kib")
@@ -134,7 +164,6 @@ def rows(host, wine, win32, win64):
         "%.1f MiB: %.1f MiB over its peak on an empty list (floor grew %.1f MiB; the file is %.0f KiB)"
         % (peak / 1024, growth / 1024, floor_growth / 1024, info_kib),
         "growth ≤ floor's growth + the file", growth <= floor_growth + info_kib)
-    return r
 
 
 def table(r):
@@ -150,7 +179,7 @@ def command(args):
         return "unknown"
 
 
-def machine(load_at_start):
+def machine(load_at_start, wine_version):
     cpu = "unknown"
     memory = "unknown"
     with open("/proc/cpuinfo") as f:
@@ -168,7 +197,7 @@ def machine(load_at_start):
         "- Load average (1, 5, 15 minutes) at the start of the run: %s; at its end: %s" % (
             ", ".join(load_at_start.split()[:3]) or "not noted", ", ".join(open("/proc/loadavg").read().split()[:3])),
         "- Wine: %s; host compiler: %s; Windows compiler: %s" % (
-            command(["/usr/lib/wine/wine64", "--version"]),
+            wine_version,
             command(["clang++", "--version"]).splitlines()[0],
             command(["i686-w64-mingw32-g++-posix", "--version"]).splitlines()[0]),
     ]
@@ -177,18 +206,25 @@ def machine(load_at_start):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--host", required=True)
-    parser.add_argument("--wine", required=True)
+    parser.add_argument("--wine", required=True, help="the harness's output with the PE32+")
+    parser.add_argument("--wine32", required=True, help="the harness's output with the PE32")
+    parser.add_argument("--wine32-skipped", help="why the PE32 was not measured, where it was not")
+    parser.add_argument("--wine-version", default="unknown")
     parser.add_argument("--win32", required=True)
     parser.add_argument("--win64", required=True)
     parser.add_argument("--docs")
     parser.add_argument("--load-at-start", default="", help="/proc/loadavg as it read when the run began")
     args = parser.parse_args()
-    text = table(rows(host_figures(args.host), wine_figures(args.wine), args.win32, args.win64))
+    wines = [("PE32", None, args.wine32_skipped) if args.wine32_skipped else
+             ("PE32", wine_figures(args.wine32), None), ("PE32+", wine_figures(args.wine), None)]
+    text = table(rows(host_figures(args.host), wines, args.win32, args.win64))
     print(text)
     if args.docs:
-        with open(args.wine, errors="replace") as f:
-            runs = [line.strip() for line in f if line.startswith("run ")]
-        generated = "\n".join([BEGIN, ""] + machine(args.load_at_start) + ["", text, "", "<details><summary>Every run of the "
+        runs = []
+        for label, path in (("PE32", args.wine32), ("PE32+", args.wine)):
+            with open(path, errors="replace") as f:
+                runs += ["%s: %s" % (label, line.strip()) for line in f if line.startswith("run ")]
+        generated = "\n".join([BEGIN, ""] + machine(args.load_at_start, args.wine_version) + ["", text, "", "<details><summary>Every run of the "
                                "Windows benchmarks</summary>", "", "```"] + runs + ["```", "", "</details>", "", END])
         try:
             with open(args.docs) as f:

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Runs one Windows executable under wine64 in a throwaway prefix cloned from the template,
-# with its own Xvfb display and wineserver, under a time bound; passes its exit code on.
-# Usage: run.sh TEMPLATE SECONDS [--stage FILE]... EXE [ARGS...]
-# Staged files and EXE are copied to C:\stage\ and EXE is started from there.
+# Runs one Windows executable under Wine 10 in the private root (wine-env.sh), in a
+# throwaway prefix cloned from the template, with its own Xvfb display and wineserver,
+# under a time bound; passes its exit code on.
+# Usage: run.sh TEMPLATE SECONDS [--probe32 PROBE] [--stage FILE]... EXE [ARGS...]
+# Staged files and EXE are copied to C:\stage\ and EXE is started from there. With
+# --probe32 a staged file is a PE32 that EXE starts: where PROBE finds that this kernel
+# runs no 32-bit code, the run ends with 77 (skipped) before Wine starts.
 set -uo pipefail
 template=$1; seconds=$2; shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
 
+probe=()
+if [ "${1:-}" = "--probe32" ]; then probe=(--probe32 "$2"); shift 2; fi
 stage=()
 while [ "${1:-}" = "--stage" ]; do stage+=("$2"); shift 2; done
 exe=$1; shift
 
 [ -d "$template/drive_c" ] || { echo "no Wine template at $template" >&2; exit 2; }
+use_wine_root || exit 2
 shopt -s dotglob nullglob
 work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-wine.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 export WINEPREFIX="$work/prefix"
 mkdir -p "$WINEPREFIX/drive_c"
 # System files no test writes are hard links; everything else is a private copy.
@@ -35,15 +42,14 @@ for f in "$template"/* "$template"/drive_c/*; do
 done
 mkdir -p "$WINEPREFIX/drive_c/stage"
 for f in "${stage[@]}" "$exe"; do cp "$f" "$WINEPREFIX/drive_c/stage/"; done
+if [ ${#probe[@]} -gt 0 ]; then
+  cp "${probe[1]}" "$work/probe32" || exit 2
+  probe[1]=$work/probe32
+fi
 
-cleanup() { stop_all; rm -rf "$work"; }
-trap cleanup EXIT
-start_xvfb || exit 2
-start_wineserver
-wait_for_wineserver
 # Start in C:\stage: the host's working directory has no drive letter in the prefix.
-cd "$WINEPREFIX/drive_c/stage"
-timeout --kill-after=5 "$seconds" "$WINE" "C:\\stage\\$(basename "$exe")" "$@"
+in_root "$work" -- "$here/inner.sh" "${probe[@]}" --cd "$WINEPREFIX/drive_c/stage" -- \
+  timeout --kill-after=5 "$seconds" "$WINE" "C:\\stage\\$(basename "$exe")" "$@"
 rc=$?
 [ $rc -eq 124 ] && echo "run.sh: $(basename "$exe") did not finish within ${seconds}s" >&2
 exit $rc

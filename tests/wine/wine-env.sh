@@ -1,16 +1,44 @@
-# Shared by the Wine scripts: locate wine64 and start/stop a private Xvfb and wineserver.
-WINE=${WINE:-/usr/lib/wine/wine64}
-WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+# Shared by the Wine scripts. Wine 10 runs inside a private Debian 13 root
+# (tests/wine/wine-root.sh) under bwrap: the host part of a script prepares a prefix and
+# calls in_root; inside, tests/wine/inner.sh starts a private Xvfb and wineserver and runs
+# wine. Paths of wine below are the root's.
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
 export LC_ALL=C.UTF-8
 export WINEDEBUG=-all
 # Neither Mono nor Gecko is wanted, and neither could be downloaded here.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+RZ_WINE_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+RZ_SOURCE_DIR=$(cd "$RZ_WINE_SCRIPTS/../.." && pwd)
 xvfb_pid=
 wineserver_pid=
 
+# Host side. Makes the root if it is not there yet and sets RZ_ROOT to it.
+use_wine_root() {
+  RZ_ROOT=$("$RZ_WINE_SCRIPTS/wine-root.sh") || { echo "no Wine root" >&2; return 1; }
+}
+
+# Host side. in_root DIR... -- COMMAND...: runs COMMAND in the root, with the source tree
+# readable and each DIR writable at its own path. The root itself is read-only, so runs
+# at the same time cannot change it; /tmp and HOME are a private tmpfs. With its own PID
+# namespace, every process of the run ends with it. Wine 10 aborts at start ("free():
+# invalid pointer") whenever TMPDIR is set, to any folder: it is left unset.
+in_root() {
+  local binds=()
+  while [ "$1" != "--" ]; do binds+=(--bind "$1" "$1"); shift; done
+  shift
+  [ -n "${RZ_ROOT:-}" ] || use_wine_root || return 2
+  bwrap --bind "$RZ_ROOT" / --proc /proc --dev /dev --tmpfs /tmp --ro-bind /sys /sys \
+    --ro-bind "$RZ_SOURCE_DIR" "$RZ_SOURCE_DIR" "${binds[@]}" --remount-ro / \
+    --setenv HOME /tmp/home --unsetenv TMPDIR --unshare-pid --die-with-parent "$@"
+}
+
+# Inside the root, from here on.
+# start_xvfb [DISPLAY-FILE]: a private display, its name also written to DISPLAY-FILE.
 start_xvfb() {
   local fdfile
   fdfile=$(mktemp)
+  # The X socket is also an abstract one, so a host program can reach the display by name.
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$fdfile" >/dev/null 2>&1 &
   xvfb_pid=$!
   local i
@@ -21,6 +49,7 @@ start_xvfb() {
   [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; rm -f "$fdfile"; return 1; }
   export DISPLAY=":$(head -n1 "$fdfile")"
   rm -f "$fdfile"
+  if [ -n "${1:-}" ]; then echo "$DISPLAY" >"$1"; fi
 }
 
 start_wineserver() {
