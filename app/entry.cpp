@@ -18,9 +18,23 @@ bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 }  // namespace
 
+// The runtime's own start-up code, which the program's entry hands over to.
+extern "C" int WinMainCRTStartup();
+
+// The program's entry point (the linker is told so): restricts the DLL search before the
+// runtime's start-up code runs, since that code already loads DLLs by name (the stack
+// protector's set-up asks the system for random numbers).
+extern "C"
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))
+#endif
+int RzStartup() {
+  RestrictDllSearch();
+  return WinMainCRTStartup();
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*startupCommandLine*/,
                    int /*show*/) {
-  RestrictDllSearch();
   srand(static_cast<unsigned>(time(nullptr)));
   // The start-up code's own view of the command line differs between toolchains; the
   // rules the modes depend on are applied here to the raw line instead.

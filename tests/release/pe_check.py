@@ -59,6 +59,9 @@ class Image:
             directories_at, count_at = 112, 108
         else:
             raise PeError("unknown optional header magic 0x%x" % self.magic)
+        self.entry = self.u32(self.optional + 16)
+        self.image_base = (struct.unpack_from("<Q", self.need(self.optional + 24, 8))[0]
+                           if self.magic == 0x20B else self.u32(self.optional + 28))
         self.subsystem = self.u16(self.optional + 68)
         self.dll_characteristics = self.u16(self.optional + 70)
         count = min(self.u32(self.optional + count_at), 16)
@@ -166,7 +169,16 @@ class Image:
         return [self.u32(at + 28 * i + 12) for i in range(size // 28)]
 
 
-def check(data, machine, shipped=False, forbidden=()):
+def entry_symbol_address(map_text, symbol):
+    """The address the linker's map gives the symbol, or None."""
+    for line in map_text.splitlines():
+        parts = line.split()
+        if len(parts) == 2 and parts[1] == symbol and parts[0].startswith("0x"):
+            return int(parts[0], 16)
+    return None
+
+
+def check(data, machine, shipped=False, forbidden=(), entry=None):
     """The list of (check, passed, detail) for the image's bytes."""
     results = []
 
@@ -232,6 +244,13 @@ def check(data, machine, shipped=False, forbidden=()):
         note("manifest", False, str(error))
         note("resource-language", False, str(error))
 
+    if entry:
+        symbol, map_text = entry
+        address = entry_symbol_address(map_text, symbol)
+        at = image.image_base + image.entry
+        note("entry", address == at,
+             "entry point 0x%x; %s at %s" % (at, symbol, "0x%x" % address if address else "no address"))
+
     if shipped:
         debug_sections = [s[0] for s in image.sections if s[0].startswith(".debug") or s[0].startswith("/")]
         try:
@@ -254,6 +273,8 @@ def main():
     parser.add_argument("--machine", choices=sorted(MACHINES), required=True)
     parser.add_argument("--shipped", action="store_true")
     parser.add_argument("--forbid", action="append", default=[])
+    parser.add_argument("--entry", nargs=2, metavar=("SYMBOL", "MAP"),
+                        help="the entry point must be SYMBOL as the linker's MAP places it")
     parser.add_argument("file")
     args = parser.parse_args()
     try:
@@ -262,7 +283,15 @@ def main():
     except OSError as error:
         print("FAIL %s: %s" % (args.file, error))
         return 1
-    results = check(data, args.machine, args.shipped, args.forbid)
+    entry = None
+    if args.entry:
+        try:
+            with open(args.entry[1], encoding="latin-1") as f:
+                entry = (args.entry[0], f.read())
+        except OSError as error:
+            print("FAIL %s: %s" % (args.entry[1], error))
+            return 1
+    results = check(data, args.machine, args.shipped, args.forbid, entry)
     for name, passed, detail in results:
         print("%s %s %s: %s" % ("PASS" if passed else "FAIL", args.file, name, detail))
     return 0 if all(passed for _, passed, _ in results) else 1

@@ -49,6 +49,19 @@ class ReleaseChecks(unittest.TestCase):
             other = "i386" if machine == "x86-64" else "x86-64"
             self.assertEqual(failed(d.data, other), ["machine"])
 
+    def test_an_entry_point_other_than_the_programs_own_fails(self):
+        for machine, d in self.each():
+            at = d.image.image_base + d.image.entry
+            own = "                0x%x                RzStartup\n" % at
+            results = pe_check.check(bytes(d.data), machine, False, (), ("RzStartup", own))
+            self.assertEqual([n for n, ok, _ in results if not ok], [])
+            # The runtime's own start-up code as the entry: the search is restricted too late.
+            d.put32(d.image.optional + 16, d.image.entry + 16)
+            results = pe_check.check(bytes(d.data), machine, False, (), ("RzStartup", own))
+            self.assertEqual([n for n, ok, _ in results if not ok], ["entry"])
+            results = pe_check.check(bytes(d.data), machine, False, (), ("RzStartup", ""))
+            self.assertEqual([n for n, ok, _ in results if not ok], ["entry"])
+
     def test_a_console_subsystem_fails(self):
         for machine, d in self.each():
             d.put16(d.image.optional + 68, 3)
