@@ -29,10 +29,9 @@ DWORD LauncherLink::WaitForCopy(HANDLE copyProcess) {
   HANDLE both[2] = {event_, copyProcess};
   DWORD which = WaitForMultipleObjects(2, both, FALSE, INFINITE);
   if (which == WAIT_OBJECT_0) return static_cast<DWORD>(*slot_);
-  DWORD code = 1603;
-  // The copy ended without reporting: its own exit code tells what happened.
-  if (!GetExitCodeProcess(copyProcess, &code)) code = 1603;
-  return code;
+  // The copy reports on every path it can take, so it was ended from outside (a crash,
+  // a killed process) with its work cut short: some items are left.
+  return 1;
 }
 
 bool LauncherLink::Adopt() {

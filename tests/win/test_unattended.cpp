@@ -13,6 +13,8 @@
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
 
+#include <tlhelp32.h>
+
 using namespace testkit;
 using namespace testbytes;
 
@@ -149,6 +151,42 @@ TEST(Unattended, SilentShowsTheDialogAndEndsWithoutOk) {
   EXPECT_TRUE(WaitUntil([&] { return !FindTopWindow("Remove Application", "#32770", 0); }));
   EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(a.dir + "\\lib"); }));
   (void)dialogSeen;  // the dialog may come and go between two looks
+}
+
+// A run that is killed midway leaves a log of what it did, written as it went; the
+// launcher, whose copy never reported, says that items are left.
+TEST(Unattended, AKilledRunLeavesALogOfWhatItDid) {
+  std::vector<Bytes> many;
+  std::string lib = FreshDirectory("unattended\\many");
+  std::vector<std::string> files;
+  for (int i = 0; i < 3000; ++i) {
+    files.push_back(lib + "\\f" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(WriteText(files.back(), ""));
+    many.push_back(Record(REC_FILE, Z(files.back())));
+  }
+  App a = Install("Killed", many);
+  std::string log = a.dir + "-killed.log";
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=" + log + " " + a.info));
+  ASSERT_TRUE(WaitUntil([&] { return !FileExists(files[200]); }, 60000));
+  // The copy is the one process of the program that is not the launcher.
+  std::vector<DWORD> copies;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ParentProcessID == launcher.pid()) copies.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  ASSERT_EQ(copies.size(), 1u);
+  Child copy;
+  ASSERT_TRUE(copy.Adopt(copies[0]));
+  copy.Kill();
+  EXPECT_EQ(launcher.Wait(), 1u);
+  ASSERT_TRUE(FileExists(files.back()));
+  std::string text = ReadAll(log);
+  EXPECT_EQ(text.find("Removal of " + a.info + " started; quiet: /VERYSILENT\r\n"), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("Removed: file " + files[100] + "\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("Removal ended"), std::string::npos);
 }
 
 }  // namespace
