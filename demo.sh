@@ -3,11 +3,13 @@
 # a sample application in a throwaway Wine prefix, starts its registered UninstallString
 # as Add/Remove Programs does and shows what was removed and what is left.
 #
-# Usage: ./demo.sh [--interactive] [--without-runonce] [--out DIR]
+# Usage: ./demo.sh [--interactive] [--without-runonce] [--quiet] [--out DIR]
 #   (default)           headless on a private display: the demo answers Yes and presses
 #                       OK itself and saves a picture of each stage in DIR
 #   --interactive       on your display (DISPLAY must be set): you answer and press OK
 #   --without-runonce   leave out the RunOnce key, to see the launcher's failure message
+#   --quiet             run the registered QuietUninstallString as a deployment tool
+#                       does, and show its exit code and its log
 #   --out DIR           where the pictures go (default build/demo)
 # RZ_DEMO_WIN64 and RZ_DEMO_HOST name other build folders to use as they are, without
 # installing or building.
@@ -33,14 +35,16 @@ if [ "${1:-}" = "--inside-run" ]; then
 fi
 
 interactive=0
+quiet=0
 layout_option=
 out=build/demo
 while [ $# -gt 0 ]; do
   case "$1" in
     --interactive) interactive=1 ;;
     --without-runonce) layout_option=--without-runonce ;;
+    --quiet) quiet=1 ;;
     --out) [ $# -ge 2 ] || { echo "demo: --out needs a folder" >&2; exit 2; }; out=$2; shift ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -129,6 +133,13 @@ info_unix="$WINEPREFIX/drive_c/${info_unix//\\//}"
   die "uninstall-info could not write $info_win"
 echo "  uninstall information file $info_win: $(stat -c %s "$info_unix") bytes," \
   "written by uninstall-info from the sample's manifest"
+
+if [ $quiet -eq 1 ]; then
+  say "Uninstalling quietly, as a deployment tool does"
+  driver_step quiet || die "the quiet removal did not do what it should"
+  echo "demo: done in $((SECONDS - started)) s"
+  exit 0
+fi
 
 say "Uninstalling, as Add/Remove Programs does"
 [ $interactive -eq 1 ] && echo "  Answer the question and press OK in the window that opens."

@@ -271,6 +271,10 @@ int Layout(bool withRunOnce) {
   Say("  Add/Remove Programs entry HKLM\\%s:", app.arpKey.c_str());
   Say("    DisplayName     %s", app.name.c_str());
   Say("    UninstallString %s", command.c_str());
+  std::string quiet;
+  ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &quiet);
+  Say("    QuietUninstallString %s", quiet.c_str());
+  Say("    DisplayIcon, NoModify, NoRepair, EstimatedSize");
   Say("  HKCU\\%s: %s", kRunOnce,
       withRunOnce ? "present, for the launcher's clean-up value"
                   : "MISSING, so that the launcher fails");
@@ -352,6 +356,46 @@ int Report() {
   return 0;
 }
 
+// A quiet removal as a deployment tool runs it: the registered QuietUninstallString,
+// waited for, its exit code read, then the log it wrote.
+int Quiet() {
+  SampleApp app = DescribeSampleApp();
+  std::string command;
+  if (!ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &command))
+    return Fail("the sample's Add/Remove Programs entry has no QuietUninstallString");
+  Say("Starting the QuietUninstallString as a deployment tool does, and waiting for it:\n  %s",
+      command.c_str());
+  DeleteFileA((TempDir() + "reruzove.log").c_str());
+  Child launcher;
+  if (!launcher.Start("", command)) return Fail("the QuietUninstallString does not start");
+  DWORD started = GetTickCount();
+  DWORD code = launcher.Wait(120000);
+  if (code == STILL_ACTIVE) return Fail("the quiet removal did not end within two minutes");
+  Say("It ended after %.1f s with exit code %lu%s.", (GetTickCount() - started) / 1000.0,
+      static_cast<unsigned long>(code), code == 0 ? " (everything listed was removed)" : "");
+  bool gone = WaitUntil([&] { return !DirectoryExists(app.appDir); }, 10000);
+  Say("The application's folder %s %s.", app.appDir.c_str(),
+      gone ? "followed within seconds, once the launcher had ended" : "is still there");
+  std::string log = TempDir() + "reruzove.log";
+  FILE* f = fopen(log.c_str(), "r");
+  if (!f) return Fail("the quiet removal wrote no log at " + log);
+  std::vector<std::string> lines;
+  char line[1024];
+  while (fgets(line, sizeof line, f)) lines.push_back(line);
+  fclose(f);
+  Say("Its log, %s (%zu lines):", log.c_str(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 6 && lines.size() > 12) {
+      Say("  ... %zu more lines ...", lines.size() - 12);
+      i = lines.size() - 6;
+    }
+    std::string text = lines[i];
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    Say("  %s", text.c_str());
+  }
+  return code == 0 && gone ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -367,6 +411,7 @@ int main(int argc, char** argv) {
     return result;
   }
   if (verb == "report" && option.empty()) return Report();
-  fprintf(stderr, "usage: demo_driver layout [--without-runonce] | run [--interactive] | report\n");
+  if (verb == "quiet" && option.empty()) return Quiet();
+  fprintf(stderr, "usage: demo_driver layout [--without-runonce] | run [--interactive] | report | quiet\n");
   return 2;
 }

@@ -96,6 +96,17 @@ std::vector<std::string> DirectoriesOf(const std::vector<std::string>& files,
   return ordered;
 }
 
+bool SetDword(HKEY root, const std::string& subkey, const char* name, DWORD value) {
+  HKEY key;
+  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  bool ok = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                           sizeof value) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
 bool SetString(HKEY root, const std::string& subkey, const char* name, const std::string& value) {
   HKEY key;
   if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
@@ -215,7 +226,14 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayVersion", "2.4.1") &&
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "Publisher", "Example Works") &&
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "InstallLocation", app.appDir) &&
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", uninstallString);
+      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", uninstallString) &&
+      // The command deployment tools run, and what Add/Remove Programs shows.
+      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString",
+                "\"" + app.uninstaller + "\" /VERYSILENT /LOG " + app.infoFile) &&
+      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
+      SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "NoModify", 1) &&
+      SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "NoRepair", 1) &&
+      SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "EstimatedSize", 8200);
   if (!values) {
     *error = "cannot write the registry values";
     return false;
