@@ -3,11 +3,10 @@
 # a sample application in a throwaway Wine prefix, starts its registered UninstallString
 # as Add/Remove Programs does and shows what was removed and what is left.
 #
-# Usage: ./demo.sh [--interactive] [--without-runonce] [--quiet] [--out DIR]
+# Usage: ./demo.sh [--interactive] [--quiet] [--out DIR]
 #   (default)           headless on a private display: the demo answers Yes and presses
 #                       OK itself and saves a picture of each stage in DIR
 #   --interactive       on your display (DISPLAY must be set): you answer and press OK
-#   --without-runonce   leave out the RunOnce key, to see the launcher's failure message
 #   --quiet             run the registered QuietUninstallString as a deployment tool
 #                       does, and show its exit code and its log
 #   --out DIR           where the pictures go (default build/demo)
@@ -41,10 +40,9 @@ out=build/demo
 while [ $# -gt 0 ]; do
   case "$1" in
     --interactive) interactive=1 ;;
-    --without-runonce) layout_option=--without-runonce ;;
     --quiet) quiet=1 ;;
     --out) [ $# -ge 2 ] || { echo "demo: --out needs a folder" >&2; exit 2; }; out=$2; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift

@@ -1,11 +1,13 @@
 #include "app/relaunch.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdlib>
 
-#include "res/messages.h"
+#include "app/private_access.h"
 #include "app/temp_copy.h"
+#include "res/messages.h"
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
@@ -16,41 +18,57 @@ static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit star
 
 namespace {
 
-constexpr char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+// A new directory in the temporary directory under a name not seen before, with the
+// private access list; a name that already exists is never used. False when none can
+// be made.
+bool MakePrivateDirectory(const char* tempDir, char* dir) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kPrivateAccess, SDDL_REVISION_1,
+                                                            &descriptor, nullptr))
+    return false;
+  SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
+  bool made = false;
+  for (int attempt = 0; attempt < 32 && !made; ++attempt) {
+    int draws[4];
+    for (int& d : draws) d = rand();
+    if (!FormatPrivateDirectory(tempDir, GetTickCount(), draws, dir, MAX_PATH)) break;
+    if (CreateDirectoryA(dir, &security)) made = true;
+    else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  LocalFree(descriptor);
+  return made;
+}
 
-// The copy in the temporary directory; false when the directory cannot be had or the
-// copy's path would not fit the system's path limit.
-bool MakeCopyPath(char* tempDir, char* copyPath) {
+// Copies this program into a private directory, schedules both for deletion at the next
+// restart and starts the copy; the copy's process into *copy. The copy stays open
+// without write or delete sharing until it has started, so nobody can change it in
+// between. False when any step fails.
+bool PrepareAndStart(const char* commandLine, LauncherLink* link, HANDLE* copy) {
+  char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH], ownPath[MAX_PATH];
   DWORD n = GetTempPathA(MAX_PATH, tempDir);
   if (n == 0 || n >= MAX_PATH) return false;
+  n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  if (!MakePrivateDirectory(tempDir, dir)) return false;
   DWORD tick = GetTickCount();  // read before the draws
   int draws[9];
   for (int& d : draws) d = rand();
-  return FormatCopyPath(tempDir, tick, draws, copyPath, MAX_PATH);
-}
-
-// Copies this program, registers the copy's clean-up and starts it; the copy's process
-// into *copy. False when any step fails.
-bool PrepareAndStart(const char* commandLine, LauncherLink* link, HANDLE* copy) {
-  char tempDir[MAX_PATH], copyPath[MAX_PATH], ownPath[MAX_PATH];
-  if (!MakeCopyPath(tempDir, copyPath)) return false;
-  DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  if (!CopyFileA(ownPath, copyPath, FALSE)) return false;
-  // A read-only attribute comes over from the installed program; the clean-up command
-  // could not delete such a copy.
+  if (!FormatCopyPath(dir, tick, draws, copyPath, MAX_PATH) || !CopyFileA(ownPath, copyPath, TRUE)) {
+    RemoveDirectoryA(dir);
+    return false;
+  }
+  HANDLE guard = CreateFileA(copyPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A read-only attribute comes over from the installed program; the restart could not
+  // delete such a copy.
   DWORD attributes = GetFileAttributesA(copyPath);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     SetFileAttributesA(copyPath, attributes & ~FILE_ATTRIBUTE_READONLY);
-
-  HKEY runOnce;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunOnceKey, 0, KEY_ALL_ACCESS, &runOnce) != ERROR_SUCCESS)
-    return false;
-  char valueName[MAX_PATH + 32], command[MAX_PATH + 32];
-  if (FormatCleanupValue(copyPath, valueName, sizeof valueName, command, sizeof command))
-    RegSetValueExA(runOnce, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
-                   static_cast<DWORD>(strlen(command) + 1));
-  RegCloseKey(runOnce);
+  // The copy cannot delete itself, and the user's own programs may not: the system
+  // deletes it, then its directory, when the computer restarts.
+  bool ok = guard != INVALID_HANDLE_VALUE &&
+            MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
+            MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 
   char copyCommandLine[kCopyCommandBuffer];
   FormatCopyCommandLine(commandLine, copyCommandLine);
@@ -59,10 +77,11 @@ bool PrepareAndStart(const char* commandLine, LauncherLink* link, HANDLE* copy) 
   PROCESS_INFORMATION process = {};
   // The copy inherits the two objects of the hand-over, and nothing else this process
   // opened is inheritable.
-  if (!link->Create() ||
-      !CreateProcessA(copyPath, copyCommandLine, nullptr, nullptr, TRUE, 0, nullptr, tempDir,
-                      &startup, &process))
-    return false;
+  ok = ok && link->Create() &&
+       CreateProcessA(copyPath, copyCommandLine, nullptr, nullptr, TRUE, 0, nullptr, dir, &startup,
+                      &process);
+  if (guard != INVALID_HANDLE_VALUE) CloseHandle(guard);
+  if (!ok) return false;
   CloseHandle(process.hThread);
   *copy = process.hProcess;
   return true;

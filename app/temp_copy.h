@@ -1,5 +1,5 @@
 #pragma once
-// The names the launcher gives its temporary copy and the copy's clean-up value, and
+// The names the launcher gives its temporary copy and the copy's private directory, and
 // the copy's command line. No Windows calls, so the formats are tested on the host.
 
 #include <cstddef>
@@ -15,13 +15,11 @@ constexpr size_t kCopyCommandBuffer = 270;  // the copy's command line, terminat
 bool FormatCopyPath(const char* tempPath, uint32_t tickCount, const int draws[9], char* out,
                     size_t size);
 
-// The part of a path after its last "\", or the whole path when it has none.
-const char* FileNamePart(const char* path);
-
-// The RunOnce value's name and its command, which deletes the copy at the next logon.
-// False when they would not fit.
-bool FormatCleanupValue(const char* copyPath, char* name, size_t nameSize, char* command,
-                        size_t commandSize);
+// The copy's private directory into out (size bytes): the temporary path, one "\"
+// unless it already ends in one, and "RERUZOVE-" with the tick count and four draws.
+// False when the path would not fit.
+bool FormatPrivateDirectory(const char* tempPath, uint32_t tickCount, const int draws[4], char* out,
+                            size_t size);
 
 // "reruzove /T " and the launcher's command line, cut to kCopyCommandBuffer - 1.
 void FormatCopyCommandLine(const char* launcherCommandLine, char* out);

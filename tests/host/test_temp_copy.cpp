@@ -39,14 +39,18 @@ TEST(TempCopy, ARefusedPathWhenItWouldNotFit) {
   EXPECT_FALSE(FormatCopyPath(temp.c_str(), 0, draws, out, sizeof out));
 }
 
-TEST(TempCopy, CleanupValueNamesTheCopyAndDeletesIt) {
-  char name[300], command[300];
-  const char* copy = "C:\\Temp\\RERUZOVE-000000000-00000000-00000000-00000001.exe";
-  ASSERT_TRUE(FormatCleanupValue(copy, name, sizeof name, command, sizeof command));
-  EXPECT_STREQ(name, "VORN.uninstall.RERUZOVE-000000000-00000000-00000000-00000001.exe");
-  EXPECT_STREQ(command,
-               "cmd.exe /q /c del \"C:\\Temp\\RERUZOVE-000000000-00000000-00000000-00000001.exe\"");
-  EXPECT_STREQ(FileNamePart("no-backslash.exe"), "no-backslash.exe");
+TEST(TempCopy, PrivateDirectoryNamesTakeFourDrawsAndTheTick) {
+  const int draws[4] = {0x1234, 0x7fff, 0x10000 + 0xabcd, -1};
+  char out[260];
+  ASSERT_TRUE(FormatPrivateDirectory("C:\\Temp\\", 0x89abcdefu, draws, out, sizeof out));
+  EXPECT_STREQ(out, "C:\\Temp\\RERUZOVE-12347fffabcdffff-89abcdef");
+  ASSERT_TRUE(FormatPrivateDirectory("C:\\Temp", 1, draws, out, sizeof out));
+  EXPECT_STREQ(out, "C:\\Temp\\RERUZOVE-12347fffabcdffff-00000001");
+  // The copy's path in it must still fit: the launcher checks both.
+  std::string temp(260 - 1 - 34 - 1, 't');  // plus "\" and the 34-character name
+  EXPECT_TRUE(FormatPrivateDirectory(temp.c_str(), 0, draws, out, sizeof out));
+  temp += 't';
+  EXPECT_FALSE(FormatPrivateDirectory(temp.c_str(), 0, draws, out, sizeof out));
 }
 
 TEST(TempCopy, CopyCommandLineRepeatsTheLineVerbatimAndCutsAt257) {

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
+#include "app/private_access.h"
 #include "res/messages.h"
 #include "removal/uninstall_info.h"
 #include "res/resource.h"
@@ -23,7 +31,72 @@ void RemoveTempCopies() {
   for (const std::string& name : TempCopies()) {
     SetFileAttributesA((TempDir() + name).c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA((TempDir() + name).c_str());
+    RemoveDirectoryA((TempDir() + name.substr(0, name.find('\\'))).c_str());
   }
+}
+
+std::string ReadAllText(const std::string& path) {
+  std::string text;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  fclose(f);
+  return text;
+}
+
+// The copies made since before was taken: an earlier test's copy may still be running,
+// and a running program cannot be deleted.
+std::vector<std::string> NewCopies(const std::vector<std::string>& before) {
+  std::vector<std::string> added;
+  for (const std::string& c : TempCopies())
+    if (std::find(before.begin(), before.end(), c) == before.end()) added.push_back(c);
+  return added;
+}
+
+// The deletions scheduled for the next restart, in order: each entry's path as the
+// system stores it ("\\??\\C:\\...") with an empty target.
+std::vector<std::string> PendingDeletions() {
+  std::vector<std::string> paths;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return paths;
+  std::vector<char> data(1 << 16);
+  DWORD size = static_cast<DWORD>(data.size()), type = 0;
+  LONG r = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
+                            reinterpret_cast<BYTE*>(data.data()), &size);
+  RegCloseKey(key);
+  if (r != ERROR_SUCCESS || type != REG_MULTI_SZ) return paths;
+  // Pairs of source and target, each NUL-terminated; an empty target is a deletion.
+  const char* end = data.data() + size;
+  for (const char* p = data.data(); p < end;) {
+    const char* target = p + strlen(p) + 1;
+    if (!*p || target >= end) break;
+    if (!*target) paths.push_back(p);
+    p = target + strlen(target) + 1;
+  }
+  return paths;
+}
+
+// The copy's directory as read back: only SYSTEM and Administrators may change it, users
+// may read and run, and nothing is inherited from the temporary directory.
+std::string AccessList(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return "(unreadable)";
+  char* text = nullptr;
+  std::string result = "(no text)";
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
+                                                          DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    result = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return result;
 }
 
 // The values under RunOnce, by name; empty when the key is missing.
@@ -106,30 +179,49 @@ TEST(Relaunch, AnswerNoChangesNothing) {
   EXPECT_TRUE(FileExists(dir + "\\uninst.dat"));
 }
 
-TEST(Relaunch, WithoutRunOnceKeyTheCopyStaysAndTheFailureShows) {
+// A read-only installed program: its copy must not stay read-only, or the restart could
+// not delete it. The launcher needs no RunOnce key.
+TEST(Relaunch, AReadOnlyInstalledProgramGivesAWritableCopy) {
   RemoveTempCopies();
   SetRunOnceKey(false);
-  // A read-only installed program: its copy must not stay read-only.
-  std::string dir = FreshDirectory("norunonce");
+  std::string dir = FreshDirectory("readonly-launcher");
   std::string installed = dir + "\\reruzove.exe";
   ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), installed.c_str(), FALSE));
   ASSERT_TRUE(SetFileAttributesA(installed.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(WriteBytes(dir + "\\uninst.dat", Cat({Record(REC_APP_NAME, Z("Ro"))})));
+  std::vector<std::string> before = TempCopies();
   Child launcher;
-  ASSERT_TRUE(launcher.Start(installed, "reruzove.exe " + dir + "\\uninst.dat"));
-  Answer(launcher, IDYES);
-  HWND box = WaitForMessageBox(launcher.pid());
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), msg::kPrepareFailed);
-  EXPECT_EQ(OwnerOf(box), nullptr);
-  PressButton(box, IDOK);
-  EXPECT_EQ(launcher.Wait(), 1603u);
+  ASSERT_TRUE(launcher.Start(installed, "reruzove.exe /SILENT " + dir + "\\uninst.dat"));
+  EXPECT_EQ(launcher.Wait(60000), 0u);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kRunOnce));
-  std::vector<std::string> copies = TempCopies();
+  std::vector<std::string> copies = NewCopies(before);
   ASSERT_EQ(copies.size(), 1u);
   DWORD attributes = GetFileAttributesA((TempDir() + copies[0]).c_str());
   EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(FindTopWindow("Remove Application", nullptr, 0), nullptr);
   SetFileAttributesA(installed.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetRunOnceKey(true);
+}
+
+// A file planted beforehand where the copy might go is never used: the copy goes into
+// a directory made new for it.
+TEST(Relaunch, ACopyNamePlantedBeforehandIsNotUsed) {
+  RemoveTempCopies();
+  SetRunOnceKey(true);
+  std::string dir = FreshDirectory("planted");
+  ASSERT_TRUE(WriteBytes(dir + "\\uninst.dat", Cat({Record(REC_APP_NAME, Z("Planted"))})));
+  // Whatever names are planted in the temporary directory, none of them is written or run.
+  ASSERT_TRUE(WriteText(TempDir() + "RERUZOVE-planted.exe", "not a program"));
+  ASSERT_TRUE(MakeDirectories(TempDir() + "RERUZOVE-planted-dir"));
+  std::vector<std::string> before = TempCopies();
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe /SILENT " + dir + "\\uninst.dat"));
+  EXPECT_EQ(launcher.Wait(60000), 0u);
+  std::vector<std::string> copies = NewCopies(before);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].find("RERUZOVE-planted"), std::string::npos);
+  EXPECT_EQ(ReadAllText(TempDir() + "RERUZOVE-planted.exe"), "not a program");
+  DeleteFileA((TempDir() + "RERUZOVE-planted.exe").c_str());
+  RemoveDirectoryA((TempDir() + "RERUZOVE-planted-dir").c_str());
 }
 
 TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
@@ -159,30 +251,76 @@ TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
   RegCloseKey(key);
 
   // Start the registered command as Add/Remove Programs does.
+  std::vector<std::string> before = TempCopies();
   std::string command;
   ASSERT_TRUE(ReadStringValue(HKEY_LOCAL_MACHINE, arpKey, "UninstallString", &command));
   UninstallThroughTheCopy("", command, "Rz App has been successfully removed from your computer.");
 
   EXPECT_FALSE(DirectoryExists(app));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, arpKey));
-  std::vector<std::string> copies = TempCopies();
+  std::vector<std::string> copies = NewCopies(before);
   ASSERT_EQ(copies.size(), 1u);
-  const std::string& name = copies[0];
+  std::string folder = copies[0].substr(0, copies[0].find('\\'));
+  std::string name = copies[0].substr(folder.size() + 1);
   EXPECT_EQ(name.size(), 48u);
   for (size_t i = 9; i < 44; ++i)
     EXPECT_TRUE(name[i] == '-' || isdigit(static_cast<unsigned char>(name[i])) ||
                 (name[i] >= 'a' && name[i] <= 'f'))
         << name;
-  std::string copyPath = TempDir() + name;
+  std::string copyPath = TempDir() + copies[0];
   EXPECT_TRUE(FileExists(copyPath));
-  EXPECT_EQ(RunOnceValues(), std::vector<std::string>{"VORN.uninstall." + name});
-  std::string data;
-  DWORD type = 0, size = 0;
-  ASSERT_TRUE(ReadStringValue(HKEY_CURRENT_USER, kRunOnce, "VORN.uninstall." + name, &data, &type,
-                              &size));
-  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(data, "cmd.exe /q /c del \"" + copyPath + "\"");
-  EXPECT_EQ(size, data.size() + 1);
+  EXPECT_TRUE(RunOnceValues().empty()) << "no clean-up value: the restart deletes the copy";
+  // The restart deletes the copy, then its directory.
+  std::vector<std::string> pending = PendingDeletions();
+  auto at = [&](const std::string& path) {
+    for (size_t i = 0; i < pending.size(); ++i)
+      if (lstrcmpiA(pending[i].c_str(), ("\\??\\" + path).c_str()) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  int copyAt = at(copyPath), dirAt = at(TempDir() + folder);
+  EXPECT_GE(copyAt, 0) << "the copy is scheduled for deletion at restart";
+  EXPECT_GT(dirAt, copyAt) << "its directory after it";
+  // Wine keeps no access list for files and directories, so what it reads back is its
+  // default; the list the program asks for is checked on its own below.
+  std::string access = AccessList(TempDir() + folder);
+  if (access != kPrivateAccess) printf("note: Wine reads the copy's directory back as %s\n", access.c_str());
+}
+
+// The access list the copy's directory is made with: protected from the temporary
+// directory's, full control for SYSTEM and Administrators, read and run for Users,
+// nothing for anyone else.
+TEST(Relaunch, TheCopysDirectoryLetsOnlyAdministratorsAndSystemWrite) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kPrivateAccess, SDDL_REVISION_1,
+                                                                   &descriptor, nullptr));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_TRUE(control & SE_DACL_PROTECTED);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+  ASSERT_TRUE(present && dacl);
+  struct Want {
+    WELL_KNOWN_SID_TYPE who;
+    DWORD mask;
+  };
+  const Want want[] = {{WinLocalSystemSid, FILE_ALL_ACCESS},
+                       {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
+                       {WinBuiltinUsersSid, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE}};
+  ASSERT_EQ(dacl->AceCount, 3u);
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+    EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
+              OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_EQ(ace->Mask, want[i].mask) << i;
+    EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, want[i].who)) << i;
+    EXPECT_FALSE(ace->Mask & (FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC) &&
+                 want[i].who == WinBuiltinUsersSid);
+  }
+  LocalFree(descriptor);
 }
 
 TEST(Relaunch, ALongLauncherLineReachesTheCopyCut) {

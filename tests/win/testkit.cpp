@@ -360,12 +360,20 @@ std::string TempDir() {
 
 std::vector<std::string> TempCopies() {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((TempDir() + "RERUZOVE-*.exe").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(data.cFileName);
-  while (FindNextFileA(find, &data));
-  FindClose(find);
+  WIN32_FIND_DATAA dir;
+  HANDLE dirs = FindFirstFileA((TempDir() + "RERUZOVE-*").c_str(), &dir);
+  if (dirs == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(dir.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    WIN32_FIND_DATAA data;
+    std::string inside = std::string(dir.cFileName) + "\\";
+    HANDLE find = FindFirstFileA((TempDir() + inside + "RERUZOVE-*.exe").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) continue;
+    do names.push_back(inside + data.cFileName);
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+  } while (FindNextFileA(dirs, &dir));
+  FindClose(dirs);
   return names;
 }
 

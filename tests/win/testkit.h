@@ -91,7 +91,8 @@ bool KeyExists(HKEY root, const std::string& subkey);
 bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
                      std::string* value, DWORD* type = nullptr, DWORD* size = nullptr);
 
-// The temporary directory, with its "\", and the launcher's copies in it by name.
+// The temporary directory, with its "\", and the launcher's copies in it, each as its
+// private directory's name, "\" and its own name.
 std::string TempDir();
 std::vector<std::string> TempCopies();
 

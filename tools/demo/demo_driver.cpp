@@ -3,7 +3,7 @@
 // the copy through each stage (pressing Yes and OK unless a person does), and counts
 // what was removed and what is left.
 //
-//   demo_driver layout [--without-runonce]   lay out the sample, write sample.manifest
+//   demo_driver layout   lay out the sample, write sample.manifest
 //   demo_driver run [--interactive]          the uninstall, stage by stage
 //   demo_driver report                       what was removed and what is left
 //
@@ -177,7 +177,8 @@ int Run::Go() {
     Say("The answer was No: the launcher ended and nothing was changed.");
     return WriteResult("no") ? 0 : Fail("cannot write the result");
   }
-  Say("The launcher made its copy, registered its clean-up and ended.");
+  Say("The launcher made its copy in a private directory, scheduled both for deletion at the\n"
+      "next restart, and started it.");
 
   // Stage 2: the copy's dialog at work.
   HWND dialog = WaitForWindow(kDialogCaption, "#32770", 0, Bound());
@@ -239,13 +240,10 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int Layout(bool withRunOnce) {
+int Layout() {
   SampleApp app = DescribeSampleApp();
   std::string error;
   if (!LayOutSampleApp(app, StageDir() + "reruzove.exe", &error)) return Fail(error);
-  if (withRunOnce && !CreateKey(HKEY_CURRENT_USER, kRunOnce))
-    return Fail("cannot create the RunOnce key");
-  if (!withRunOnce) RegDeleteKeyA(HKEY_CURRENT_USER, kRunOnce);
   if (!WriteFileText(StageDir() + "sample.manifest", SampleManifest(app)) ||
       !WriteFileText(StageDir() + "info-path", app.infoFile))
     return Fail("cannot write the sample's manifest");
@@ -275,9 +273,6 @@ int Layout(bool withRunOnce) {
   ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &quiet);
   Say("    QuietUninstallString %s", quiet.c_str());
   Say("    DisplayIcon, NoModify, NoRepair, EstimatedSize");
-  Say("  HKCU\\%s: %s", kRunOnce,
-      withRunOnce ? "present, for the launcher's clean-up value"
-                  : "MISSING, so that the launcher fails");
   return 0;
 }
 
@@ -329,17 +324,14 @@ int Report() {
         DirectoryExists(app.appDir) ? "still there" : "gone, with the installed uninstaller");
   }
 
-  Say("Left in the temporary directory and under RunOnce:");
+  Say("Left in the temporary directory:");
   for (const std::string& name : copies)
-    Say("  the temporary copy %s%s", TempDir().c_str(), name.c_str());
-  for (const auto& value : values)
-    Say("  HKCU\\%s\n    %s = %s", kRunOnce, value.first.c_str(), value.second.c_str());
+    Say("  the temporary copy %s%s, which the system deletes with its directory at the next\n"
+        "  restart", TempDir().c_str(), name.c_str());
   if (copies.empty()) Say("  no temporary copy");
-  if (values.empty()) Say("  no RunOnce value");
-  else Say("  At the next logon the system runs that command once and drops the value.");
 
   if (result == "no") {
-    if (left.Count() != total || !copies.empty() || !values.empty())
+    if (left.Count() != total || !copies.empty())
       return Fail("answering No changed something");
     return 0;
   }
@@ -349,10 +341,7 @@ int Report() {
     return Fail(Plural(left.Count(), "listed item is", "listed items are") + " still there");
   if (copies.size() != 1)
     return Fail("expected one temporary copy, found " + std::to_string(copies.size()));
-  std::string copyPath = TempDir() + copies[0];
-  if (values.size() != 1 || values[0].first != "VORN.uninstall." + copies[0] ||
-      values[0].second != "cmd.exe /q /c del \"" + copyPath + "\"")
-    return Fail("the RunOnce value does not delete the temporary copy");
+  if (!values.empty()) return Fail("the launcher wrote a RunOnce value");
   return 0;
 }
 
@@ -401,8 +390,7 @@ int Quiet() {
 int main(int argc, char** argv) {
   std::string verb = argc > 1 ? argv[1] : "";
   std::string option = argc > 2 ? argv[2] : "";
-  if (verb == "layout" && (option.empty() || option == "--without-runonce"))
-    return Layout(option.empty());
+  if (verb == "layout" && option.empty()) return Layout();
   if (verb == "run" && (option.empty() || option == "--interactive")) {
     DeleteFileA(ResultPath().c_str());
     WriteFileText(StageDir() + "started", "run\n");
@@ -412,6 +400,6 @@ int main(int argc, char** argv) {
   }
   if (verb == "report" && option.empty()) return Report();
   if (verb == "quiet" && option.empty()) return Quiet();
-  fprintf(stderr, "usage: demo_driver layout [--without-runonce] | run [--interactive] | report | quiet\n");
+  fprintf(stderr, "usage: demo_driver layout | run [--interactive] | report | quiet\n");
   return 2;
 }
