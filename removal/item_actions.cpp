@@ -9,6 +9,8 @@
 
 namespace {
 
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // Errors a delete gets while some process has the file open or mapped: a running
@@ -36,7 +38,7 @@ HKEY RootKey(uint32_t root) {
 bool HoldsOnlyScheduled(const char* dir, const RestartSchedule& schedule) {
   char pattern[kPathBuffer];
   size_t n = strlen(dir);
-  const char* separator = (n > 0 && dir[n - 1] == '\\') ? "" : "\\";
+  const char* separator = EndsInSeparator(dir, n, IsLeadByte) ? "" : "\\";
   if (!FormatBounded(pattern, sizeof pattern, "%s%s*", dir, separator)) return false;
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA(pattern, &entry);

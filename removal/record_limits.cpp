@@ -7,9 +7,9 @@ namespace {
 bool EndsInBackslash(const char* s, size_t n) { return n > 0 && s[n - 1] == '\\'; }
 
 // Appends src to out[*n], first a "\" when wanted; false if it would not fit.
-bool AppendPart(char* out, size_t* n, const char* src, bool separator) {
+bool AppendPart(char* out, size_t* n, const char* src, bool separator, LeadByteTest isLeadByte) {
   size_t add = strlen(src);
-  size_t sep = separator && !EndsInBackslash(out, *n) ? 1 : 0;
+  size_t sep = separator && !EndsInSeparator(out, *n, isLeadByte) ? 1 : 0;
   if (*n + sep + add + 1 > kPathBuffer) return false;
   if (sep) out[(*n)++] = '\\';
   memcpy(out + *n, src, add);
@@ -30,12 +30,24 @@ bool DirectoryFits(const char* path) {
 
 bool SubkeyFits(const char* subkey) { return strlen(subkey) + 1 <= kPathBuffer; }
 
-bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out) {
+bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte) {
+  if (n == 0) return false;
+  if (!isLeadByte) return s[n - 1] == '\\';
+  bool last = false;
+  for (size_t i = 0; i < n; ++i) {
+    last = s[i] == '\\';
+    if (isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < n) ++i;
+  }
+  return last;
+}
+
+bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out,
+                        LeadByteTest isLeadByte) {
   size_t n = 0;
   out[0] = '\0';
-  if (!AppendPart(out, &n, programs, false)) return false;
-  if (!AppendPart(out, &n, folder, true)) return false;
-  if (file && !AppendPart(out, &n, file, true)) return false;
+  if (!AppendPart(out, &n, programs, false, isLeadByte)) return false;
+  if (!AppendPart(out, &n, folder, true, isLeadByte)) return false;
+  if (file && !AppendPart(out, &n, file, true, isLeadByte)) return false;
   return true;
 }
 

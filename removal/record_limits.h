@@ -3,9 +3,17 @@
 // buffers with their additions, and the registry roots it may address. No Windows
 // calls: the installer-side checker applies the same rules.
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
+
+// Tells whether a byte opens a double-byte character in the ANSI code page; null for a
+// single-byte code page. In a double-byte code page a trail byte of 0x5C is no "\\".
+using LeadByteTest = bool (*)(unsigned char);
+
+// True when the first n bytes of s end in a "\\" character (not a trail byte).
+bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte);
 
 // A file path fits with its terminator.
 bool FileFits(const char* path);
@@ -17,7 +25,8 @@ bool SubkeyFits(const char* subkey);
 // A Start-menu path: the Programs folder, "\" unless it ends in one, the folder, then
 // (when file is not null) "\" unless what is built so far ends in one, and the file.
 // Builds it into out (kPathBuffer bytes) when it fits; false otherwise.
-bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out);
+bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out,
+                        LeadByteTest isLeadByte = nullptr);
 // True when a Start-menu name is empty or only backslashes: it would address the
 // Programs folder itself.
 bool NamesNothing(const char* name);

@@ -66,7 +66,7 @@ struct LastFile {
     char other[kPathBuffer];
     DWORD n = GetFullPathNameA(dir, sizeof other, other, nullptr);
     if (n == 0 || n >= sizeof other) return false;
-    while (n > 0 && other[n - 1] == '\\') other[--n] = '\0';
+    while (EndsInSeparator(other, n, IsLeadByte)) other[--n] = '\0';
     return n < strlen(full) && full[n] == '\\' && SameText(other, full, static_cast<int>(n));
   }
 };
@@ -172,7 +172,7 @@ class Run {
     char path[kPathBuffer];
     const char* programs = ProgramsFolder();
     // Without the Programs folder there is nothing safe to address.
-    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path)) {
+    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path, IsLeadByte)) {
       Report(record, Refused());
       return;
     }

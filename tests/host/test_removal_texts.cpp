@@ -228,6 +228,14 @@ TEST(RecordLimits, TrimmedNamesAndNamesOutsidePrograms) {
   for (const Case& c : cases)
     EXPECT_EQ(StaysInsidePrograms(c.folder, c.file, nullptr), c.inside)
         << c.folder << " | " << (c.file ? c.file : "(none)");
+  // A folder that ends in such a character still takes its separator.
+  char out[kPathBuffer];
+  ASSERT_TRUE(BuildStartMenuPath("C:\\P", "App\x95\x5C", "a.lnk", out, FakeLead));
+  EXPECT_STREQ(out, "C:\\P\\App\x95\x5C\\a.lnk");
+  ASSERT_TRUE(BuildStartMenuPath("C:\\P", "App\x95\x5C", "a.lnk", out, nullptr));
+  EXPECT_STREQ(out, "C:\\P\\App\x95\x5C" "a.lnk");
+  EXPECT_TRUE(EndsInSeparator("a\\\x95\x5C\\", 5, FakeLead));
+  EXPECT_FALSE(EndsInSeparator("a\\\x95\x5C", 4, FakeLead));
   // "\x95\x5C.." is a character and two dots, not a parent step.
   EXPECT_TRUE(StaysInsidePrograms("App\x95\x5C..", nullptr, FakeLead));
   EXPECT_FALSE(StaysInsidePrograms("App\x95\x5C..", nullptr, nullptr));
