@@ -200,11 +200,20 @@ Run RunProgram(const std::string& info, bool ping) {
   std::string pidFile = StageDir() + "bench-program.pid";
   double start = Now();
   StartThroughSpawner(&spawner, ProgramPath() + " /T " + info, pidFile);
+  // A program that ends before its dialog shows is told at once, with its exit code,
+  // instead of after the bound.
+  HANDLE early = nullptr;
   HWND dialog = nullptr;
   while (!(dialog = FindTopWindow(kDialogCaption, "#32770", 0))) {
+    if (!early && WaitForSingleObject(spawner.handle(), 0) == WAIT_OBJECT_0)
+      early = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, ReadPid(pidFile));
+    DWORD code = 0;
+    if (early && WaitForSingleObject(early, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(early, &code))
+      Fail("the program ended with code " + std::to_string(code) + " before its dialog appeared");
     if (Now() - start > kRunBound) Fail("the program's dialog did not appear");
     Sleep(5);
   }
+  if (early) CloseHandle(early);
   DWORD pid = 0;
   GetWindowThreadProcessId(dialog, &pid);
   watchedButton = GetDlgItem(dialog, IDOK);
@@ -418,12 +427,13 @@ void BenchLauncher(int runs) {
     yesToDialog.push_back(shown - asked);
     printf("run %d: question after %.1f ms, copy's dialog %.1f ms after Yes\n", r + 1, asked - start,
            shown - asked);
-    if (launcher.Wait() != 0) Fail("the launcher did not end with 0");
     Child copy;
     DWORD pid = 0;
     GetWindowThreadProcessId(dialog, &pid);
     if (!copy.Adopt(pid) || !WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }))
       Fail("the copy did not finish");
+    // The launcher waits for its copy to report, which it does once the list is done.
+    if (launcher.Wait() != 0) Fail("the launcher did not end with 0");
     PressButton(dialog, IDOK);
     if (copy.Wait() != 0) Fail("the copy did not end with 0");
     if (FileExists(payload)) Fail("the copy did not remove the payload");
