@@ -10,8 +10,9 @@
 #   --quiet             run the registered QuietUninstallString as a deployment tool
 #                       does, and show its exit code and its log
 #   --out DIR           where the pictures go (default build/demo)
-# RZ_DEMO_WIN64 and RZ_DEMO_HOST name other build folders to use as they are, without
-# installing or building.
+# RZ_DEMO_WIN32, RZ_DEMO_WIN64 and RZ_DEMO_HOST name other build folders to use as they
+# are, without installing or building. The demo shows the shipped PE32 where this kernel
+# runs 32-bit code, and the PE32+ where it does not.
 # Wine runs inside the private root of tests/wine/wine-root.sh; the pictures are taken on
 # this machine, through the display's abstract socket.
 set -euo pipefail
@@ -42,7 +43,7 @@ while [ $# -gt 0 ]; do
     --interactive) interactive=1 ;;
     --quiet) quiet=1 ;;
     --out) [ $# -ge 2 ] || { echo "demo: --out needs a folder" >&2; exit 2; }; out=$2; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -63,7 +64,15 @@ if [ -z "${RZ_DEMO_WIN64:-}${RZ_DEMO_HOST:-}" ]; then
   tools/setup.sh
   tools/build.sh
 fi
-program=$win64/reruzove.exe
+win32=${RZ_DEMO_WIN32:-build/win32}
+# The PE32 is what users get; it runs under WoW64 only where this kernel runs 32-bit code.
+if "$host/tests/wine/rz_probe32"; then
+  program=$win32/reruzove.exe
+  echo "demo: showing the shipped PE32, $program, under WoW64"
+else
+  program=$win64/reruzove.exe
+  echo "demo: this kernel runs no 32-bit code, so no PE32 can start: showing the PE32+, $program"
+fi
 driver=$win64/tools/demo/demo_driver.exe
 info_tool=$host/tools/uninstall-info/uninstall-info
 for f in "$program" "$driver" "$info_tool"; do
