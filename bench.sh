@@ -66,6 +66,25 @@ if [ $rc -eq 77 ]; then
 fi
 measure PE32+ "$win64/reruzove.exe" "$out/wine.txt"
 
+# The silent uninstall against a peer uninstaller that makensis builds from the same
+# layout: the harness prints the layout, make_peer_nsi.py turns it into a script whose
+# uninstaller removes just those items, and the harness runs both in turn. The PE32+
+# only: the peer's stub is a 64-bit one, and the PE32 is compared with the floor above.
+peer_dir=$out/peer
+mkdir -p "$peer_dir"
+for files_runs in 1000:9 10000:7 50000:3; do
+  files=${files_runs%%:*}
+  echo "bench.sh: PE32+: against a peer uninstaller, $files files" >&2
+  tests/wine/run.sh "$out/wine-template" 600 "$win64/tests/bench/bench_removal.exe" layout "$files" \
+    >"$peer_dir/layout-$files.txt"
+  python3 tests/bench/make_peer_nsi.py "$peer_dir/layout-$files.txt" "$peer_dir/peer-$files.nsi"
+  makensis -V1 -DOUTFILE="$peer_dir/peer-$files-setup.exe" "$peer_dir/peer-$files.nsi" >&2
+  tests/wine/run.sh "$out/wine-template" 3000 --stage "$win64/reruzove.exe" \
+    --stage "$peer_dir/peer-$files-setup.exe" "$win64/tests/bench/bench_removal.exe" \
+    peer "${files_runs#*:}" "$files" | tee -a "$out/wine.txt" >&2 ||
+    { echo "bench.sh: PE32+: the peer run at $files files failed" >&2; exit 1; }
+done
+
 python3 tests/bench/make_table.py --host "$out/bench_host.json" --wine "$out/wine.txt" \
   --wine32 "$out/wine32.txt" ${wine32_skipped:+--wine32-skipped "$wine32_skipped"} \
   --wine-version "$(in_root -- "$WINE" --version)" \

@@ -25,6 +25,7 @@ want_pkg python3
 want_pkg imagemagick
 want_pkg file
 want_pkg procps
+want_pkg nsis
 
 if [ ${#need[@]} -gt 0 ]; then
   sudo=

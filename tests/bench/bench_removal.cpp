@@ -4,6 +4,11 @@
 //   bench_removal.exe removal RUNS FILES...   the whole uninstall against the floor
 //   bench_removal.exe responsive RUNS FILES   the dialog's reply time during a removal
 //   bench_removal.exe launcher RUNS           from pressing Yes to the copy's dialog
+//   bench_removal.exe peer RUNS FILES         the silent uninstall against a peer's
+//   bench_removal.exe layout FILES            prints the layout, one item a line
+// In peer mode the staged peer-FILES-setup.exe (made by tests/bench/make_peer_nsi.py and
+// makensis from the layout that the layout mode prints) writes the peer's uninstaller,
+// which removes the same items as the program's uninstall information file lists.
 // The program is started through spawn.exe, so its parent ends at once as the launcher
 // does, and timed from that start until OK is enabled; the floor program is started the
 // same way and timed until it has made its last call. Runs of the program and of the
@@ -442,10 +447,103 @@ void BenchLauncher(int runs) {
   Result("launcher.yes_to_dialog_ms", Median(yesToDialog));
 }
 
+// ---- against a peer uninstaller -------------------------------------------------------
+
+constexpr char kUninstallers[] = "C:\\bench\\uninstallers";  // outside every listed item
+
+// One line an item, in the layout's order: "F path", "D path", "S folder" or
+// "S folder\icon" (below the Programs folder), "K HKCU|HKLM subkey".
+void PrintLayout(int files) {
+  bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
+  printf("R %s\n", layout.root.c_str());
+  for (const std::string& f : layout.files) printf("F %s\n", f.c_str());
+  for (const std::string& d : layout.directories) printf("D %s\n", d.c_str());
+  for (const bench::StartMenuEntry& e : layout.entries)
+    printf("S %s%s%s\n", e.folder.c_str(), e.file.empty() ? "" : "\\", e.file.c_str());
+  for (const bench::RegistryKey& k : layout.keys) printf("K %s %s\n", k.machine ? "HKLM" : "HKCU", k.subkey.c_str());
+  fflush(stdout);
+}
+
+// Runs the command line to its end and returns the time from its start, failing unless
+// it ends with 0.
+double RunToExit(const std::string& application, const std::string& commandLine, const char* who) {
+  Child child;
+  double start = Now();
+  if (!child.Start(application, commandLine)) Fail(std::string("cannot start ") + who);
+  DWORD code = child.Wait(static_cast<DWORD>(kRunBound));
+  double ms = Now() - start;
+  if (code != 0) Fail(std::string(who) + " ended with code " + std::to_string(code));
+  return ms;
+}
+
+// The peer's installer writes its uninstaller into a directory of its own, from where
+// it goes beside the program's, so that neither is inside the tree they remove.
+std::string PlacePeer(int files) {
+  std::string setup = StageDir() + "peer-" + std::to_string(files) + "-setup.exe";
+  if (!FileExists(setup)) Fail("no " + setup);
+  std::string target = std::string("C:\\bench\\peer-install");
+  RunToExit(setup, "\"" + setup + "\" /S /D=" + target, "the peer's installer");
+  std::string written = target + "\\uninst.exe", placed = std::string(kUninstallers) + "\\uninst.exe";
+  MakeDirectories(kUninstallers);
+  if (!CopyFileA(written.c_str(), placed.c_str(), FALSE)) Fail("the peer's installer wrote no uninstaller");
+  DeleteFileA(written.c_str());
+  RemoveDirectoryA(target.c_str());
+  return placed;
+}
+
+// The program's silent run started as a launcher, and the peer's silent run in place
+// (_?= keeps it from copying itself elsewhere and lets its exit be waited for), each
+// timed from its start to its exit; then the same with their windows: /SILENT for the
+// program, whose progress dialog closes itself, and no switch for the peer, whose script
+// has no page but the progress and closes it at the end.
+void BenchPeer(int runs, int files) {
+  bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
+  CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
+  std::string peer = PlacePeer(files);
+  std::string ours = std::string(kUninstallers) + "\\reruzove.exe";
+  if (!CopyFileA(ProgramPath().c_str(), ours.c_str(), FALSE)) Fail("cannot install the program");
+  std::vector<double> oursMs, peerMs, oursWindowMs, peerWindowMs;
+  for (int r = 0; r < runs; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      // Ours and the peer take turns at going first, silent runs before windowed ones.
+      bool isPeer = (k + r) % 2 == 1, windowed = k >= 2;
+      LayOut(layout);
+      if (isPeer) {
+        std::string line = "\"" + peer + "\"" + (windowed ? "" : " /S") + " _?=" + kRoot;
+        (windowed ? peerWindowMs : peerMs).push_back(RunToExit(peer, line, "the peer"));
+      } else {
+        RemoveCopies();
+        std::string info = WriteInfo(layout);
+        std::string line = "\"" + ours + "\" " + (windowed ? "/SILENT " : "/VERYSILENT ") + info;
+        (windowed ? oursWindowMs : oursMs).push_back(RunToExit(ours, line, "the program"));
+      }
+      CheckRemoved(layout, isPeer ? "the peer" : "the program");
+    }
+    printf("run %d of %d files: ours %.1f ms, peer %.1f ms; with windows ours %.1f ms, peer %.1f ms\n",
+           r + 1, files, oursMs.back(), peerMs.back(), oursWindowMs.back(), peerWindowMs.back());
+  }
+  RemoveCopies();
+  std::string name = "peer." + std::to_string(files) + ".";
+  auto shortest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  Result(name + "ours_ms", Median(oursMs));
+  Result(name + "peer_ms", Median(peerMs));
+  Result(name + "ratio", Median(oursMs) / Median(peerMs));
+  Result(name + "ours_min_ms", shortest(oursMs));
+  Result(name + "peer_min_ms", shortest(peerMs));
+  Result(name + "min_ratio", shortest(oursMs) / shortest(peerMs));
+  Result(name + "ours_window_ms", Median(oursWindowMs));
+  Result(name + "peer_window_ms", Median(peerWindowMs));
+  Result(name + "window_ratio", Median(oursWindowMs) / Median(peerWindowMs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string what = argc > 1 ? argv[1] : "";
+  if (what == "layout" && argc == 3 && atoi(argv[2]) > 0) {
+    PrintLayout(atoi(argv[2]));
+    return 0;
+  }
   int runs = argc > 2 ? atoi(argv[2]) : 0;
   if (runs < 1) what.clear();
   if (what == "removal" && argc > 3) {
@@ -454,8 +552,10 @@ int main(int argc, char** argv) {
     BenchResponsive(runs, atoi(argv[3]));
   } else if (what == "launcher" && argc == 3) {
     BenchLauncher(runs);
+  } else if (what == "peer" && argc == 4) {
+    BenchPeer(runs, atoi(argv[3]));
   } else {
-    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | responsive RUNS FILES | launcher RUNS\n");
+    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | responsive RUNS FILES | launcher RUNS | peer RUNS FILES | layout FILES\n");
     return 2;
   }
   return 0;

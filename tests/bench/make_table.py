@@ -94,6 +94,7 @@ def rows(host, wines, win32, win64):
             adder(r, "%s: " % label)("Whole uninstall, dialog and launcher under Wine", "not measured: " + reason, "—")
         else:
             wine_rows(adder(r, "%s: " % label), wine)
+            peer_rows(adder(r, "%s: " % label), wine)
 
     row("Size of `%s` (PE32, shipped)" % os.path.relpath(win32),
         "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
@@ -149,6 +150,34 @@ def wine_rows(row, wine):
         "%.0f ms" % yes, "≤ 1,000 ms", yes <= 1000)
     asked = wine["launcher.start_to_question_ms"]
     row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
+
+
+PEER_SIZES = (1000, 10000, 50000)
+
+
+def peer_rows(row, wine):
+    """The silent uninstall against a peer uninstaller built from the same layout, where
+    the harness's peer runs are in the figures."""
+    if not all("peer.%d.ratio" % n in wine for n in PEER_SIZES):
+        return
+
+    def peer(files, key):
+        return wine["peer.%d.%s" % (files, key)]
+
+    for n in PEER_SIZES:
+        ratio = peer(n, "ratio")
+        goal = n >= 10000
+        row("Silent uninstall of %s files (and directories, Start-menu entries, keys in the same "
+            "proportions) against a peer uninstaller made by makensis from the same layout: "
+            "program as launcher ÷ peer, start to exit" % format(n, ","),
+            "%.2f (medians %.0f ms against %.0f ms); of the shortest runs %.2f (%.0f ms against %.0f ms)"
+            % (ratio, peer(n, "ours_ms"), peer(n, "peer_ms"), peer(n, "min_ratio"),
+               peer(n, "ours_min_ms"), peer(n, "peer_min_ms")),
+            "≤ 0.25 (medians)" if goal else "—", (ratio <= 0.25) if goal else None)
+    row("The same with their windows (program /SILENT, peer with its progress page) at 1,000 / 10,000 / "
+        "50,000 files",
+        " / ".join("%.2f" % peer(n, "window_ratio") for n in PEER_SIZES) + " (peer %s ms)"
+        % " / ".join("%.0f" % peer(n, "peer_window_ms") for n in PEER_SIZES), "—")
 
 
 def peak_row(row, wine):
