@@ -10,13 +10,8 @@
 #include "app/dll_search.h"
 #include "res/messages.h"
 #include "app/relaunch.h"
+#include "dlglib/system_lookup.h"
 #include "removal/removal_mode.h"
-
-namespace {
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
-
-}  // namespace
 
 // The runtime's own start-up code, which the program's entry hands over to.
 extern "C" int WinMainCRTStartup();
@@ -38,7 +33,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*startupCo
   srand(static_cast<unsigned>(time(nullptr)));
   // The start-up code's own view of the command line differs between toolchains; the
   // rules the modes depend on are applied here to the raw line instead.
-  const char* commandLine = SkipProgramName(GetCommandLineA(), IsLeadByte);
+  const char* commandLine = SkipProgramName(GetCommandLineA(), IsAnsiLeadByte);
   ModeChoice choice = ChooseMode(commandLine);
   switch (choice.mode) {
     case StartMode::Removal:

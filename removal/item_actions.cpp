@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "dlglib/bounded_format.h"
+#include "dlglib/system_lookup.h"
 #include "removal/record_limits.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -38,7 +37,7 @@ HKEY RootKey(uint32_t root) {
 bool HoldsOnlyScheduled(const char* dir, const RestartSchedule& schedule) {
   char pattern[kPathBuffer];
   size_t n = strlen(dir);
-  const char* separator = EndsInSeparator(dir, n, IsLeadByte) ? "" : "\\";
+  const char* separator = EndsInSeparator(dir, n, IsAnsiLeadByte) ? "" : "\\";
   if (!FormatBounded(pattern, sizeof pattern, "%s%s*", dir, separator)) return false;
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA(pattern, &entry);
@@ -63,17 +62,10 @@ bool ScheduleAtRestart(const char* path, RestartSchedule* schedule) {
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
 
 // RegDeleteKeyExA, which can address the other registry view, is missing before Vista's
-// 64-bit editions; looked up once.
+// 64-bit editions: looked up at run time. Not kept in a function-local static, whose
+// guarded initialisation would bring the runtime's exception support into the program.
 RegDeleteKeyExFn DeleteKeyEx() {
-  static RegDeleteKeyExFn fn = [] {
-    HMODULE advapi = GetModuleHandleA("advapi32.dll");
-    FARPROC proc = advapi ? GetProcAddress(advapi, "RegDeleteKeyExA") : nullptr;
-    RegDeleteKeyExFn found = nullptr;
-    static_assert(sizeof found == sizeof proc, "function pointers of one size");
-    memcpy(&found, &proc, sizeof proc);
-    return found;
-  }();
-  return fn;
+  return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExA");
 }
 
 }  // namespace

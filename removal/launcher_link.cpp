@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dlglib/bounded_format.h"
+#include "removal/exit_codes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ DWORD LauncherLink::WaitForCopy(HANDLE copyProcess) {
   if (which == WAIT_OBJECT_0) return static_cast<DWORD>(*slot_);
   // The copy reports on every path it can take, so it was ended from outside (a crash,
   // a killed process) with its work cut short: some items are left.
-  return 1;
+  return kExitSomeLeft;
 }
 
 bool LauncherLink::Adopt() {

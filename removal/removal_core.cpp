@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
 #include "removal/record_limits.h"
 #include "removal/record_types.h"
@@ -16,8 +17,6 @@ namespace {
 static_assert(kRecordPassCount == kPassCount, "one pass for each category");
 
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 bool SameText(const char* a, const char* b, int n) {
   return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
@@ -66,7 +65,7 @@ struct LastFile {
     char other[kPathBuffer];
     DWORD n = GetFullPathNameA(dir, sizeof other, other, nullptr);
     if (n == 0 || n >= sizeof other) return false;
-    while (EndsInSeparator(other, n, IsLeadByte)) other[--n] = '\0';
+    while (EndsInSeparator(other, n, IsAnsiLeadByte)) other[--n] = '\0';
     return n < strlen(full) && full[n] == '\\' && SameText(other, full, static_cast<int>(n));
   }
 };
@@ -144,7 +143,7 @@ class Run {
         // The system would read a wildcard as a pattern; such a path is never removed.
         // A path whose last part the system would trim may name another directory.
         if (!DirectoryFits(record.text) || HasWildcard(record.text) ||
-            EndsTrimmed(record.text, IsLeadByte)) {
+            EndsTrimmed(record.text, IsAnsiLeadByte)) {
           Report(record, Refused());
           return;
         }
@@ -168,11 +167,11 @@ class Run {
     bool icon = record.type == REC_STARTMENU_ICON;
     // A name that adds nothing would address the Programs folder itself, and one that
     // climbs out of it something no installer put there: it is left.
-    if (!StaysInsidePrograms(record.text, icon ? record.file : nullptr, IsLeadByte)) return;
+    if (!StaysInsidePrograms(record.text, icon ? record.file : nullptr, IsAnsiLeadByte)) return;
     char path[kPathBuffer];
     const char* programs = ProgramsFolder();
     // Without the Programs folder there is nothing safe to address.
-    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path, IsLeadByte)) {
+    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path, IsAnsiLeadByte)) {
       Report(record, Refused());
       return;
     }

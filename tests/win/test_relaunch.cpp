@@ -35,17 +35,6 @@ void RemoveTempCopies() {
   }
 }
 
-std::string ReadAllText(const std::string& path) {
-  std::string text;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  fclose(f);
-  return text;
-}
-
 // The copies made since before was taken: an earlier test's copy may still be running,
 // and a running program cannot be deleted.
 std::vector<std::string> NewCopies(const std::vector<std::string>& before) {
@@ -219,7 +208,7 @@ TEST(Relaunch, ACopyNamePlantedBeforehandIsNotUsed) {
   std::vector<std::string> copies = NewCopies(before);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].find("RERUZOVE-planted"), std::string::npos);
-  EXPECT_EQ(ReadAllText(TempDir() + "RERUZOVE-planted.exe"), "not a program");
+  EXPECT_EQ(ReadText(TempDir() + "RERUZOVE-planted.exe"), "not a program");
   DeleteFileA((TempDir() + "RERUZOVE-planted.exe").c_str());
   RemoveDirectoryA((TempDir() + "RERUZOVE-planted-dir").c_str());
 }

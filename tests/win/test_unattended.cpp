@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,13 +48,6 @@ App Install(const std::string& name, const std::vector<Bytes>& extra = {}) {
   return a;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Any visible window of the program's caption, of whatever process.
 bool ProgramWindowShows() {
   return FindTopWindow("Remove Application", nullptr, 0) || FindTopWindow("Uninstall", nullptr, 0);
@@ -84,8 +75,8 @@ TEST(Unattended, VerySilentRunEndsWhenTheRemovalHasAndTellsTheTruth) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\RzQuiet\\Quiet"));
   EXPECT_TRUE(WaitUntil([&] { windowSeen |= ProgramWindowShows(); return !DirectoryExists(a.dir); }, 10000));
   EXPECT_FALSE(windowSeen);
-  ASSERT_TRUE(WaitUntil([&] { return ReadAll(log).find("exit code") != std::string::npos; }, 10000));
-  std::string text = ReadAll(log);
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(log).find("exit code") != std::string::npos; }, 10000));
+  std::string text = ReadText(log);
   for (const std::string& line : std::vector<std::string>
        {"Removed: file " + a.dir + "\\lib\\core.dll\r\n", "Removed: directory " + a.dir + "\\lib\r\n",
         std::string("Removed: registry key HKCU\\Software\\RzQuiet\\Quiet\r\n"), "Removed: file " + a.info + "\r\n",
@@ -101,7 +92,7 @@ TEST(Unattended, ExitCodes) {
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /S /LOG " + a.info));
     EXPECT_EQ(launcher.Wait(60000), 1u);
-    std::string text = ReadAll(TempDir() + "reruzove.log");
+    std::string text = ReadText(TempDir() + "reruzove.log");
     EXPECT_NE(text.find("Failed: directory C:\\windows\\win.ini (error "), std::string::npos) << text;
     EXPECT_TRUE(FileExists("C:\\windows\\win.ini"));
   }
@@ -183,7 +174,7 @@ TEST(Unattended, AKilledRunLeavesALogOfWhatItDid) {
   copy.Kill();
   EXPECT_EQ(launcher.Wait(), 1u);
   ASSERT_TRUE(FileExists(files.back()));
-  std::string text = ReadAll(log);
+  std::string text = ReadText(log);
   EXPECT_EQ(text.find("Removal of " + a.info + " started; quiet: /VERYSILENT\r\n"), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find("Removed: file " + files[100] + "\r\n"), std::string::npos);
   EXPECT_EQ(text.find("Removal ended"), std::string::npos);

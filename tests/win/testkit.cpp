@@ -264,6 +264,17 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
   return ok && written == bytes.size();
 }
 
+std::string ReadText(const std::string& path) {
+  std::string text;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  fclose(f);
+  return text;
+}
+
 bool WriteText(const std::string& path, const std::string& text) {
   return WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }

@@ -79,6 +79,8 @@ bool ControlShowsBitmap(HWND dialog, int id, int bitmapId);
 // Files and directories.
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 bool WriteText(const std::string& path, const std::string& text);
+// The file's bytes as text; empty when it cannot be read.
+std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool MakeDirectories(const std::string& path);
