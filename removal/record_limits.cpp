@@ -41,6 +41,24 @@ bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte) {
   return last;
 }
 
+bool SplitLastPart(const char* path, size_t* folderLength, const char** name, size_t* nameLength,
+                   LeadByteTest isLeadByte) {
+  size_t n = strlen(path);
+  while (EndsInSeparator(path, n, isLeadByte)) --n;
+  size_t separator = n;  // of the last part; n while none is found
+  for (size_t i = 0; i < n; ++i) {
+    if (path[i] == '\\') separator = i;
+    if (isLeadByte && isLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < n) ++i;
+  }
+  if (separator == n || separator == 0) return false;
+  // The root of a drive keeps its separator: "C:" alone names a current directory.
+  bool driveRoot = separator == 2 && path[1] == ':';
+  *folderLength = driveRoot ? separator + 1 : separator;
+  *name = path + separator + 1;
+  *nameLength = n - separator - 1;
+  return true;
+}
+
 bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out,
                         LeadByteTest isLeadByte) {
   size_t n = 0;

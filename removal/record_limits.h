@@ -15,6 +15,13 @@ using LeadByteTest = bool (*)(unsigned char);
 // True when the first n bytes of s end in a "\\" character (not a trail byte).
 bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte);
 
+// Splits a path into its folder and its last part, separators after the last part
+// aside: true with *folderLength (the folder's bytes, with its "\\" when the folder is a
+// drive's root such as "C:\\") and *name, *nameLength set, or false when the path has no
+// folder or no last part.
+bool SplitLastPart(const char* path, size_t* folderLength, const char** name, size_t* nameLength,
+                   LeadByteTest isLeadByte);
+
 // A file path fits with its terminator.
 bool FileFits(const char* path);
 // A directory fits its emptiness search pattern: the path, "\" unless it is empty or

@@ -9,6 +9,7 @@
 #include "removal/item_actions.h"
 #include "removal/record_limits.h"
 #include "removal/record_types.h"
+#include "removal/shell_notices.h"
 
 namespace {
 
@@ -196,8 +197,8 @@ class Run {
   }
 
   // The shell learns of each removal at once, so open windows and the Start menu show it.
-  static void Notify(LONG event, const char* path, char* remember) {
-    SHChangeNotify(event, SHCNF_PATHA, path, nullptr);
+  void Notify(LONG event, const char* path, char* remember) {
+    notices_.Removed(event, path);
     if (remember) lstrcpynA(remember, path, kPathBuffer);
   }
 
@@ -251,6 +252,7 @@ class Run {
   RemovalObserver* observer_;
   RunTotals totals_;
   RestartSchedule schedule_;
+  ShellNotices notices_;
   LastFile last_[2];  // the information file, the launcher's file
   bool startMenuChanged_ = false;
   int programsState_ = 0;  // 0 not asked yet, 1 known, -1 not to be had

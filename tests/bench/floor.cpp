@@ -4,7 +4,7 @@
 //   bench_floor.exe MODE ROOT FILES DONE-EVENT EXIT-EVENT
 // MODE "exact" makes exactly the calls the removal run makes for each item, in its pass
 // order: DeleteFileA per file; RemoveDirectoryA and the shell's change notice per
-// directory; one Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
+// directory (told the way the program tells it); one Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
 // SHGetPathFromIDListA) for the run, then DeleteFileA for an icon or RemoveDirectoryA
 // for a folder, each with its change notice; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
 // RemoveDirectoryA or RegDeleteKeyA per item. MODE "windowed" makes the exact calls on a
@@ -21,6 +21,7 @@
 
 #include "bench_layout.h"
 #include "removal/item_actions.h"
+#include "removal/shell_notices.h"
 
 namespace {
 
@@ -33,11 +34,9 @@ std::string ProgramsFolder() {
 
 HKEY Root(const bench::RegistryKey& key) { return key.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
-void Notify(LONG event, const std::string& path) {
-  SHChangeNotify(event, SHCNF_PATHA, path.c_str(), nullptr);
-}
-
 void RemoveExact(const bench::Layout& layout) {
+  ShellNotices notices;
+  auto Notify = [&](LONG event, const std::string& path) { notices.Removed(event, path.c_str()); };
   for (const std::string& file : layout.files) DeleteFileA(file.c_str());
   for (const std::string& dir : layout.directories)
     if (RemoveDirectoryA(dir.c_str())) Notify(SHCNE_RMDIR, dir);

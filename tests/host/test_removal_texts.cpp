@@ -203,6 +203,42 @@ TEST(RecordLimits, OnlyPredefinedRootsAreAccepted) {
 
 bool FakeLead(unsigned char c) { return c >= 0x81 && c <= 0x9F; }
 
+// The folder and the last part of a removed item's path, as the shell is told of it.
+TEST(RecordLimits, PathsSplitIntoFolderAndLastPart) {
+  struct Case {
+    const char* path;
+    const char* folder;  // null: no split
+    const char* name;
+  };
+  const Case cases[] = {
+      {"C:\\App\\Data", "C:\\App", "Data"},
+      {"C:\\App\\Data\\\\", "C:\\App", "Data"},  // separators after the last part aside
+      {"C:\\App", "C:\\", "App"},                  // a drive's root keeps its separator
+      {"\\\\srv\\share\\App", "\\\\srv\\share", "App"},
+      {"C:\\", nullptr, nullptr},
+      {"App", nullptr, nullptr},
+      {"\\App", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    size_t folderLength = 0, nameLength = 0;
+    const char* name = nullptr;
+    bool split = SplitLastPart(c.path, &folderLength, &name, &nameLength, nullptr);
+    ASSERT_EQ(split, c.folder != nullptr) << c.path;
+    if (!split) continue;
+    EXPECT_EQ(std::string(c.path, folderLength), c.folder) << c.path;
+    EXPECT_EQ(std::string(name, nameLength), c.name) << c.path;
+  }
+  // "\x95\x5C" is one character: its trail byte splits nothing.
+  size_t folderLength = 0, nameLength = 0;
+  const char* name = nullptr;
+  ASSERT_TRUE(SplitLastPart("C:\\A\\B\x95\x5C", &folderLength, &name, &nameLength, FakeLead));
+  EXPECT_EQ(std::string("C:\\A\\B\x95\x5C", folderLength), "C:\\A");
+  EXPECT_EQ(std::string(name, nameLength), "B\x95\x5C");
+  ASSERT_TRUE(SplitLastPart("C:\\A\\B\x95\x5C", &folderLength, &name, &nameLength, nullptr));
+  EXPECT_EQ(std::string(name, nameLength), "B\x95");
+}
+
 // Trailing dots and blanks in a directory's last part, and Start-menu names that do not
 // name something inside the Programs folder. "\x95\x5C" is one double-byte character
 // whose trail byte is a backslash's.

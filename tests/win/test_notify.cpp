@@ -5,10 +5,12 @@
 
 #include <shlobj.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "removal/removal_core.h"
+#include "removal/shell_notices.h"
 #include "removal/uninstall_info.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
@@ -54,19 +56,78 @@ bool SawEvent(LONG event) {
   return false;
 }
 
+// A window registered for the shell's notices of the whole namespace, while it lives.
+class Listening {
+ public:
+  Listening() {
+    seen.clear();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Listener;
+    wc.lpszClassName = "RzNoticeListener";
+    RegisterClassA(&wc);
+    window_ = CreateWindowA("RzNoticeListener", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (window_ && SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop_) == S_OK) {
+      SHChangeNotifyEntry entry = {desktop_, TRUE};
+      id_ = SHChangeNotifyRegister(window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+                                   SHCNE_RMDIR | SHCNE_DELETE | SHCNE_ASSOCCHANGED, kNotice, 1, &entry);
+    }
+  }
+  ~Listening() {
+    if (id_) SHChangeNotifyDeregister(id_);
+    if (desktop_) CoTaskMemFree(desktop_);
+    if (window_) DestroyWindow(window_);
+  }
+  bool Registered() const { return id_ != 0; }
+
+ private:
+  HWND window_ = nullptr;
+  LPITEMIDLIST desktop_ = nullptr;
+  ULONG id_ = 0;
+};
+
+void PumpUntil(const std::function<bool()>& done) {
+  MSG message;
+  WaitUntil([&] {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    return done();
+  }, 5000);
+}
+
+// Each folder is looked up once and its items named to it; an item whose folder cannot
+// be had is told by its path as text. Either way the shell gets the item's own path.
+TEST(ShellNotices, EveryItemIsToldByItsOwnPath) {
+  Listening listening;
+  ASSERT_TRUE(listening.Registered());
+  std::string dir = FreshDirectory("notices\\Folder");
+  struct Case {
+    LONG event;
+    std::string path;  // as the removal has it
+    std::string told;  // as the shell should see it
+  };
+  const Case cases[] = {
+      {SHCNE_RMDIR, dir + "\\Sub", dir + "\\Sub"},
+      {SHCNE_DELETE, dir + "\\App.lnk", dir + "\\App.lnk"},       // the same folder again
+      {SHCNE_RMDIR, dir + "\\Data\\", dir + "\\Data"},            // a separator at the end
+      {SHCNE_RMDIR, "C:\\RzNoticeTop", "C:\\RzNoticeTop"},          // below a drive's root
+      {SHCNE_RMDIR, "C:\\RzNoNotices\\Gone", "C:\\RzNoNotices\\Gone"},  // no such folder
+      {SHCNE_RMDIR, dir, dir},                                      // the folder's own folder
+  };
+  {
+    ShellNotices notices;
+    for (const Case& c : cases) notices.Removed(c.event, c.path.c_str());
+  }
+  PumpUntil([&] { return seen.size() >= sizeof cases / sizeof cases[0]; });
+  ASSERT_EQ(seen.size(), sizeof cases / sizeof cases[0]);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].event, cases[i].event) << cases[i].path;
+    EXPECT_EQ(lstrcmpiA(seen[i].path.c_str(), cases[i].told.c_str()), 0)
+        << cases[i].path << " was told as " << seen[i].path;
+  }
+}
+
 TEST(ShellNotices, RemovedDirectoriesStartMenuEntriesAndFileTypesAreAnnounced) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = Listener;
-  wc.lpszClassName = "RzNoticeListener";
-  ASSERT_TRUE(RegisterClassA(&wc));
-  HWND window = CreateWindowA("RzNoticeListener", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  LPITEMIDLIST desktop = nullptr;
-  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop), S_OK);
-  SHChangeNotifyEntry entry = {desktop, TRUE};
-  ULONG id = SHChangeNotifyRegister(window, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
-                                    SHCNE_RMDIR | SHCNE_DELETE | SHCNE_ASSOCCHANGED, kNotice, 1, &entry);
-  ASSERT_NE(id, 0u);
+  Listening listening;
+  ASSERT_TRUE(listening.Registered());
 
   std::string dir = FreshDirectory("notify\\App");
   std::string programs = ProgramsFolder();
@@ -80,11 +141,7 @@ TEST(ShellNotices, RemovedDirectoriesStartMenuEntriesAndFileTypesAreAnnounced) {
   UninstallInfo parsed = ReadUninstallInfo(info.data(), static_cast<uint32_t>(info.size()));
   Quiet quiet;
   RunPasses(parsed, "C:\\none\\uninst.dat", &quiet);
-  MSG message;
-  WaitUntil([&] {
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    return Saw(SHCNE_RMDIR, programs + "\\RzNotify");
-  }, 5000);
+  PumpUntil([&] { return Saw(SHCNE_RMDIR, programs + "\\RzNotify"); });
   EXPECT_TRUE(Saw(SHCNE_RMDIR, dir));
   EXPECT_TRUE(Saw(SHCNE_DELETE, programs + "\\RzNotify\\App.lnk"));
   EXPECT_TRUE(Saw(SHCNE_RMDIR, programs + "\\RzNotify"));
@@ -95,14 +152,9 @@ TEST(ShellNotices, RemovedDirectoriesStartMenuEntriesAndFileTypesAreAnnounced) {
   Bytes classes = Cat({Key(0x80000001u, "Software\\Classes\\.rznotify")});
   parsed = ReadUninstallInfo(classes.data(), static_cast<uint32_t>(classes.size()));
   RunPasses(parsed, "C:\\none\\uninst.dat", &quiet);
-  WaitUntil([&] {
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    return SawEvent(SHCNE_ASSOCCHANGED);
-  }, 5000);
+  PumpUntil([&] { return SawEvent(SHCNE_ASSOCCHANGED); });
   EXPECT_TRUE(SawEvent(SHCNE_ASSOCCHANGED));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Classes\\.rznotify"));
-  SHChangeNotifyDeregister(id);
-  CoTaskMemFree(desktop);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "removal/shell_notices.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "dlglib/system_lookup.h"
+
+namespace {
+
+uint32_t HashOf(const char* s, uint32_t n) {
+  uint32_t h = 2166136261u;
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+  return h;
+}
+
+// The slot of hash in a table of count slots (a power of two) where a probe for it ends.
+uint32_t Probe(uint32_t hash, uint32_t count, uint32_t step) { return (hash + step) & (count - 1); }
+
+}  // namespace
+
+HRESULT NameBinding::QueryInterface(REFIID iid, void** out) {
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IFileSystemBindData)) {
+    *out = static_cast<IFileSystemBindData*>(this);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT NameBinding::SetFindData(const WIN32_FIND_DATAW* found) {
+  data = *found;
+  return S_OK;
+}
+
+HRESULT NameBinding::GetFindData(WIN32_FIND_DATAW* found) {
+  *found = data;
+  return S_OK;
+}
+
+ShellNotices::~ShellNotices() {
+  for (uint32_t i = 0; i < slotCount_; ++i) {
+    if (slots_[i].folder) slots_[i].folder->Release();
+    if (slots_[i].id) ILFree(slots_[i].id);
+  }
+  free(slots_);
+  paths_.Release();
+  if (binding_) binding_->Release();
+  if (desktop_) desktop_->Release();
+}
+
+void ShellNotices::Removed(LONG event, const char* path) {
+  if (!NoticeByName(event, path)) SHChangeNotify(event, SHCNF_PATHA, path, nullptr);
+}
+
+bool ShellNotices::Start() {
+  if (state_ == 0) {
+    // No COM start-up: the file system's folders are the shell's own objects, and the
+    // start-up alone would cost several times what the notices save on a small list.
+    // Where a folder needs it, its look-up fails and the notice goes as text.
+    bool ready = SUCCEEDED(SHGetDesktopFolder(&desktop_)) && desktop_ &&
+                 SUCCEEDED(CreateBindCtx(0, &binding_)) && binding_ &&
+                 SUCCEEDED(binding_->RegisterObjectParam(const_cast<LPOLESTR>(STR_FILE_SYS_BIND_DATA), &name_));
+    state_ = ready ? 1 : -1;
+  }
+  return state_ > 0;
+}
+
+const ShellNotices::Folder* ShellNotices::FolderOf(const char* path, uint32_t length) {
+  uint32_t hash = HashOf(path, length);
+  for (uint32_t step = 0; step < slotCount_; ++step) {
+    const Folder& slot = slots_[Probe(hash, slotCount_, step)];
+    if (slot.pathLength == 0) break;
+    if (slot.hash == hash && slot.pathLength == length && memcmp(paths_.chars + slot.pathAt, path, length) == 0)
+      return slot.folder ? &slot : nullptr;
+  }
+  char text[kPathBuffer];
+  WCHAR wide[kPathBuffer];
+  if (length + 1 > sizeof text) return nullptr;
+  memcpy(text, path, length);
+  text[length] = '\0';
+  Folder found = {hash, paths_.length, length, nullptr, nullptr};
+  if (!MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kPathBuffer) ||
+      FAILED(desktop_->ParseDisplayName(nullptr, nullptr, wide, nullptr, &found.id, nullptr)) || !found.id ||
+      FAILED(desktop_->BindToObject(found.id, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&found.folder)))) {
+    found.folder = nullptr;
+  }
+  if (!found.folder && found.id) {
+    ILFree(found.id);
+    found.id = nullptr;
+  }
+  // A folder that cannot be had is kept too, so it is asked for once only.
+  if (!paths_.Append(text, length + 1) || !Keep(found)) {
+    if (found.folder) found.folder->Release();
+    if (found.id) ILFree(found.id);
+    return nullptr;
+  }
+  return FolderOf(path, length);
+}
+
+bool ShellNotices::Keep(const Folder& folder) {
+  if ((used_ + 1) * 2 > slotCount_) {
+    uint32_t count = slotCount_ ? slotCount_ * 2 : 64;
+    Folder* grown = count > (UINT32_MAX / sizeof(Folder)) ? nullptr : static_cast<Folder*>(calloc(count, sizeof(Folder)));
+    if (!grown) return false;
+    for (uint32_t i = 0; i < slotCount_; ++i) {
+      if (slots_[i].pathLength == 0) continue;
+      uint32_t step = 0;
+      while (grown[Probe(slots_[i].hash, count, step)].pathLength != 0) ++step;
+      grown[Probe(slots_[i].hash, count, step)] = slots_[i];
+    }
+    free(slots_);
+    slots_ = grown;
+    slotCount_ = count;
+  }
+  uint32_t step = 0;
+  while (slots_[Probe(folder.hash, slotCount_, step)].pathLength != 0) ++step;
+  slots_[Probe(folder.hash, slotCount_, step)] = folder;
+  ++used_;
+  return true;
+}
+
+bool ShellNotices::NoticeByName(LONG event, const char* path) {
+  size_t folderLength = 0, nameLength = 0;
+  const char* name = nullptr;
+  if (!SplitLastPart(path, &folderLength, &name, &nameLength, IsAnsiLeadByte) ||
+      nameLength + 1 > kPathBuffer || !Start())
+    return false;
+  const Folder* folder = FolderOf(path, static_cast<uint32_t>(folderLength));
+  if (!folder) return false;
+  char part[kPathBuffer];
+  memcpy(part, name, nameLength);
+  part[nameLength] = '\0';
+  WIN32_FIND_DATAW& data = name_.data;
+  data = {};
+  data.dwFileAttributes = event == SHCNE_RMDIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  if (!MultiByteToWideChar(CP_ACP, 0, part, -1, data.cFileName, MAX_PATH)) return false;
+  WCHAR wide[MAX_PATH];
+  lstrcpynW(wide, data.cFileName, MAX_PATH);
+  LPITEMIDLIST relative = nullptr;
+  if (FAILED(folder->folder->ParseDisplayName(nullptr, binding_, wide, nullptr, &relative, nullptr)) || !relative)
+    return false;
+  LPITEMIDLIST full = ILCombine(folder->id, relative);
+  ILFree(relative);
+  if (!full) return false;
+  SHChangeNotify(event, SHCNF_IDLIST, full, nullptr);
+  ILFree(full);
+  return true;
+}
