@@ -2,6 +2,7 @@
 // beside reruzove.exe, spawn.exe and bench_floor.exe. Each lays out what it measures,
 // runs it, checks that everything listed went, and prints "RESULT name value" lines.
 //   bench_removal.exe removal RUNS FILES...   the whole uninstall against the floor
+//   bench_removal.exe threads RUNS FILES      the files pass on one, two and four threads
 //   bench_removal.exe responsive RUNS FILES   the dialog's reply time during a removal
 //   bench_removal.exe launcher RUNS           from pressing Yes to the copy's dialog
 //   bench_removal.exe peer RUNS FILES         the silent uninstall against a peer's
@@ -354,6 +355,35 @@ void BenchRemoval(int runs, int files) {
   Result(name + "info_bytes", static_cast<double>(InfoBytes(layout).size()));
 }
 
+// The bare calls with the files pass on one thread against the same on two and on four
+// threads, in turns: whether the system deletes files faster when asked on more threads.
+void BenchThreads(int runs, int files) {
+  bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
+  CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
+  const char* modes[] = {"bare", "threads-2", "threads-4"};
+  const char* names[] = {"one", "two", "four"};
+  std::vector<double> ms[3];
+  for (int r = 0; r < runs; ++r) {
+    double taken[3] = {};
+    for (int k = 0; k < 3; ++k) {
+      int m = (k + r) % 3;
+      LayOut(layout);
+      taken[m] = RunFloor(modes[m], files).ms;
+      CheckRemoved(layout, modes[m]);
+      ms[m].push_back(taken[m]);
+    }
+    printf("run %d of %d files: one thread %.1f ms, two %.1f ms, four %.1f ms\n", r + 1, files,
+           taken[0], taken[1], taken[2]);
+  }
+  std::string name = "threads." + std::to_string(files) + ".";
+  for (int m = 0; m < 3; ++m) {
+    Result(name + names[m] + "_ms", Median(ms[m]));
+    Result(name + names[m] + "_min_ms", *std::min_element(ms[m].begin(), ms[m].end()));
+  }
+  Result(name + "two_ratio", Median(ms[1]) / Median(ms[0]));
+  Result(name + "four_ratio", Median(ms[2]) / Median(ms[0]));
+}
+
 void BenchResponsive(int runs, int files) {
   bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
   CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
@@ -548,6 +578,8 @@ int main(int argc, char** argv) {
   if (runs < 1) what.clear();
   if (what == "removal" && argc > 3) {
     for (int i = 3; i < argc; ++i) BenchRemoval(runs, atoi(argv[i]));
+  } else if (what == "threads" && argc == 4) {
+    BenchThreads(runs, atoi(argv[3]));
   } else if (what == "responsive" && argc == 4) {
     BenchResponsive(runs, atoi(argv[3]));
   } else if (what == "launcher" && argc == 3) {
@@ -555,7 +587,7 @@ int main(int argc, char** argv) {
   } else if (what == "peer" && argc == 4) {
     BenchPeer(runs, atoi(argv[3]));
   } else {
-    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | responsive RUNS FILES | launcher RUNS | peer RUNS FILES | layout FILES\n");
+    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS FILES | launcher RUNS | peer RUNS FILES | layout FILES\n");
     return 2;
   }
   return 0;

@@ -7,7 +7,8 @@
 // directory (told the way the program tells it); one Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
 // SHGetPathFromIDListA) for the run, then DeleteFileA for an icon or RemoveDirectoryA
 // for a folder, each with its change notice; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
-// RemoveDirectoryA or RegDeleteKeyA per item. MODE "windowed" makes the exact calls on a
+// RemoveDirectoryA or RegDeleteKeyA per item; MODE "threads-N" the same, with the
+// files deleted on N threads. MODE "windowed" makes the exact calls on a
 // second thread while the first shows a window and runs a message loop. Sets DONE-EVENT after the last call, then
 // stays until EXIT-EVENT is set, so the harness can read its memory figures.
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_layout.h"
 #include "removal/item_actions.h"
@@ -54,9 +56,40 @@ void RemoveExact(const bench::Layout& layout) {
   for (const bench::RegistryKey& key : layout.keys) RegDeleteKeyA(Root(key), key.subkey.c_str());
 }
 
-void RemoveBare(const bench::Layout& layout) {
+// The file deletes shared among threads: each takes the next block of the list in turn,
+// as a removal that kept its report in file order would hand them out.
+struct FileShare {
+  const std::vector<std::string>* files;
+  volatile LONG next;
+};
+constexpr LONG kBlock = 64;
+
+DWORD WINAPI DeleteBlocks(LPVOID parameter) {
+  FileShare* share = static_cast<FileShare*>(parameter);
+  const LONG count = static_cast<LONG>(share->files->size());
+  for (LONG first; (first = InterlockedExchangeAdd(&share->next, kBlock)) < count;)
+    for (LONG i = first; i < first + kBlock && i < count; ++i) DeleteFileA((*share->files)[i].c_str());
+  return 0;
+}
+
+void DeleteFilesOnThreads(const std::vector<std::string>& files, int threads) {
+  FileShare share{&files, 0};
+  std::vector<HANDLE> workers;
+  for (int t = 1; t < threads; ++t)
+    if (HANDLE h = CreateThread(nullptr, 0, DeleteBlocks, &share, 0, nullptr)) workers.push_back(h);
+  DeleteBlocks(&share);  // this thread is one of them
+  if (!workers.empty())
+    WaitForMultipleObjects(static_cast<DWORD>(workers.size()), workers.data(), TRUE, INFINITE);
+  for (HANDLE h : workers) CloseHandle(h);
+}
+
+// threads 1 deletes the files in list order on this thread; more share them out.
+void RemoveBare(const bench::Layout& layout, int threads) {
   std::string programs = ProgramsFolder();
-  for (const std::string& file : layout.files) DeleteFileA(file.c_str());
+  if (threads > 1)
+    DeleteFilesOnThreads(layout.files, threads);
+  else
+    for (const std::string& file : layout.files) DeleteFileA(file.c_str());
   for (const std::string& dir : layout.directories) RemoveDirectoryA(dir.c_str());
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (!entry.file.empty())
@@ -108,14 +141,18 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
   bench::Layout layout = bench::MakeLayout(__argv[2], bench::ShapeForFiles(atoi(__argv[3])));
   HANDLE done = OpenEventA(EVENT_MODIFY_STATE, FALSE, __argv[4]);
   HANDLE exitEvent = OpenEventA(SYNCHRONIZE, FALSE, __argv[5]);
-  if (!done || !exitEvent || (mode != "exact" && mode != "bare" && mode != "windowed")) return 2;
+  // "threads-N": the bare calls, with the files deleted on N threads.
+  int threads = mode.compare(0, 8, "threads-") == 0 ? atoi(mode.c_str() + 8) : 0;
+  if (!done || !exitEvent ||
+      (mode != "exact" && mode != "bare" && mode != "windowed" && (threads < 1 || threads > 64)))
+    return 2;
   if (mode == "windowed") {
     RemoveWindowed(layout, done);
   } else {
     if (mode == "exact")
       RemoveExact(layout);
     else
-      RemoveBare(layout);
+      RemoveBare(layout, threads > 0 ? threads : 1);
     SetEvent(done);
   }
   WaitForSingleObject(exitEvent, 60000);
