@@ -5,7 +5,9 @@
 //   bench_removal.exe threads RUNS FILES      the files pass on one, two and four threads
 //   bench_removal.exe responsive RUNS FILES   the dialog's reply time during a removal
 //   bench_removal.exe launcher RUNS           from pressing Yes to the copy's dialog
-//   bench_removal.exe peer RUNS FILES         the silent uninstall against a peer's
+//   bench_removal.exe peer RUNS FILES [W]     the silent uninstall against a peer's (and
+//                                             in W of the rounds, all by default, the
+//                                             same with their windows)
 //   bench_removal.exe layout FILES            prints the layout, one item a line
 // In peer mode the staged peer-FILES-setup.exe (made by tests/bench/make_peer_nsi.py and
 // makensis from the layout that the layout mode prints) writes the peer's uninstaller,
@@ -526,7 +528,9 @@ std::string PlacePeer(int files) {
 // timed from its start to its exit; then the same with their windows: /SILENT for the
 // program, whose progress dialog closes itself, and no switch for the peer, whose script
 // has no page but the progress and closes it at the end.
-void BenchPeer(int runs, int files) {
+// Only the first windowedRuns rounds take the runs with windows, which cost the peer
+// several times its silent run.
+void BenchPeer(int runs, int files, int windowedRuns) {
   bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
   CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
   std::string peer = PlacePeer(files);
@@ -534,7 +538,7 @@ void BenchPeer(int runs, int files) {
   if (!CopyFileA(ProgramPath().c_str(), ours.c_str(), FALSE)) Fail("cannot install the program");
   std::vector<double> oursMs, peerMs, oursWindowMs, peerWindowMs;
   for (int r = 0; r < runs; ++r) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < (r < windowedRuns ? 4 : 2); ++k) {
       // Ours and the peer take turns at going first, silent runs before windowed ones.
       bool isPeer = (k + r) % 2 == 1, windowed = k >= 2;
       LayOut(layout);
@@ -549,8 +553,11 @@ void BenchPeer(int runs, int files) {
       }
       CheckRemoved(layout, isPeer ? "the peer" : "the program");
     }
-    printf("run %d of %d files: ours %.1f ms, peer %.1f ms; with windows ours %.1f ms, peer %.1f ms\n",
-           r + 1, files, oursMs.back(), peerMs.back(), oursWindowMs.back(), peerWindowMs.back());
+    if (r < windowedRuns)
+      printf("run %d of %d files: ours %.1f ms, peer %.1f ms; with windows ours %.1f ms, peer %.1f ms\n",
+             r + 1, files, oursMs.back(), peerMs.back(), oursWindowMs.back(), peerWindowMs.back());
+    else
+      printf("run %d of %d files: ours %.1f ms, peer %.1f ms\n", r + 1, files, oursMs.back(), peerMs.back());
   }
   RemoveCopies();
   std::string name = "peer." + std::to_string(files) + ".";
@@ -561,6 +568,7 @@ void BenchPeer(int runs, int files) {
   Result(name + "ours_min_ms", shortest(oursMs));
   Result(name + "peer_min_ms", shortest(peerMs));
   Result(name + "min_ratio", shortest(oursMs) / shortest(peerMs));
+  if (windowedRuns < 1) return;
   Result(name + "ours_window_ms", Median(oursWindowMs));
   Result(name + "peer_window_ms", Median(peerWindowMs));
   Result(name + "window_ratio", Median(oursWindowMs) / Median(peerWindowMs));
@@ -584,10 +592,10 @@ int main(int argc, char** argv) {
     BenchResponsive(runs, atoi(argv[3]));
   } else if (what == "launcher" && argc == 3) {
     BenchLauncher(runs);
-  } else if (what == "peer" && argc == 4) {
-    BenchPeer(runs, atoi(argv[3]));
+  } else if (what == "peer" && (argc == 4 || argc == 5)) {
+    BenchPeer(runs, atoi(argv[3]), argc == 5 ? atoi(argv[4]) : runs);
   } else {
-    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS FILES | launcher RUNS | peer RUNS FILES | layout FILES\n");
+    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS FILES | launcher RUNS | peer RUNS FILES [WINDOWED-RUNS] | layout FILES\n");
     return 2;
   }
   return 0;

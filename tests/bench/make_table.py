@@ -65,7 +65,7 @@ def adder(r, label=""):
     return row
 
 
-def rows(host, wines, win32, win64):
+def rows(host, wines, win32, win64, threads=None):
     """wines: (label, figures or None, reason it was not measured) for each executable."""
     win32_size, win64_size = os.path.getsize(win32), os.path.getsize(win64)
     r = []
@@ -95,6 +95,8 @@ def rows(host, wines, win32, win64):
         else:
             wine_rows(adder(r, "%s: " % label), wine)
             peer_rows(adder(r, "%s: " % label), wine)
+    if threads:
+        thread_rows(r, threads)
 
     row("Size of `%s` (PE32, shipped)" % os.path.relpath(win32),
         "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
@@ -121,19 +123,25 @@ def wine_rows(row, wine):
         % (ratio, removal(10000, "program_ms"), removal(10000, "floor_ms"), removal(10000, "min_ratio"),
            removal(10000, "program_min_ms"), removal(10000, "floor_min_ms")),
         "≤ 1.10 (medians)", ratio <= 1.10)
-    row("The same against bare `DeleteFileA`, `RemoveDirectoryA`, `RegDeleteKeyA` calls",
-        "%.2f (floor of bare calls %.0f ms)" % (removal(10000, "bare_ratio"), removal(10000, "bare_ms")), "—")
+    sizes = [n for n in (1000, 10000, 50000) if "removal.%d.ratio" % n in wine]
+    for n in sizes:
+        bare = removal(n, "bare_ratio")
+        goal = n >= 10000
+        row("The same at %s files against the bare floor: one `DeleteFileA`, `RemoveDirectoryA` or "
+            "`RegDeleteKeyA` per item, one look-up of the Programs folder" % format(n, ","),
+            "%.2f (medians %.0f ms against %.0f ms)" % (bare, removal(n, "program_ms"), removal(n, "bare_ms")),
+            "≤ 1.10 (medians)" if goal else "—", (bare <= 1.10) if goal else None)
     row("The same against the floor's calls made on a second thread while the first shows a window",
         "%.2f (that floor %.0f ms)" % (removal(10000, "program_ms") / removal(10000, "windowed_ms"),
                                       removal(10000, "windowed_ms")), "—")
-    sizes = [1000, 10000, 50000]
     ratios = [removal(n, "ratio") for n in sizes]
-    flat = ratios[1] <= 1.1 * ratios[0] and ratios[2] <= 1.1 * ratios[1]
-    row("Program ÷ floor at 1,000 / 10,000 / 50,000 files (items in the same proportions)",
+    per_item = [removal(n, "program_ms") * 1000 / n for n in sizes]
+    flat = all(b <= 1.1 * a for a, b in zip(per_item, per_item[1:]))
+    row("Program ÷ floor at %s files (items in the same proportions)" % " / ".join(format(n, ",") for n in sizes),
         " / ".join("%.2f" % x for x in ratios) + " (shortest runs %s; program %s ms per 1,000 files)"
         % (" / ".join("%.2f" % removal(n, "min_ratio") for n in sizes),
-           " / ".join("%.0f" % (removal(n, "program_ms") * 1000 / n) for n in sizes)),
-        "flat: each ≤ 1.1 × the one before", flat)
+           " / ".join("%.0f" % x for x in per_item)),
+        "linear: time per 1,000 files each ≤ 1.1 × the one before", flat)
     row("Program and floor on an empty list: start to OK enabled, start to last call",
         "%.0f ms and %.0f ms" % (removal(0, "program_ms"), removal(0, "floor_ms")), "—")
 
@@ -142,7 +150,7 @@ def wine_rows(row, wine):
         "while 20,000 files are removed",
         "%.1f ms (median %.1f ms over %d pings, %d timed out)"
         % (worst, wine["responsive.20000.median_reply_ms"], wine["responsive.20000.pings"],
-           wine["responsive.20000.timeouts"]), "< 100 ms", worst < 100)
+           wine["responsive.20000.timeouts"]), "< 20 ms", worst < 20)
     row("Total run time of that 20,000-file removal, start to OK enabled",
         "%.0f ms" % wine["responsive.20000.total_ms"], "—")
     yes = wine["launcher.yes_to_dialog_ms"]
@@ -150,6 +158,22 @@ def wine_rows(row, wine):
         "%.0f ms" % yes, "≤ 1,000 ms", yes <= 1000)
     asked = wine["launcher.start_to_question_ms"]
     row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
+
+
+def thread_rows(r, threads):
+    """The bare calls with the files pass on one thread against two and four: faster counts
+    only where more threads take at most 0.95 of one thread's time."""
+    def t(key):
+        return threads["threads.10000.%s" % key]
+
+    faster = min(t("two_ratio"), t("four_ratio")) <= 0.95
+    r.append(("Bare calls for 10,000 files with the files pass on two / four threads ÷ on one thread "
+              "(the floor program)",
+              "%.2f / %.2f (medians %.0f / %.0f ms against %.0f ms; shortest runs %.0f / %.0f against %.0f ms)"
+              % (t("two_ratio"), t("four_ratio"), t("two_ms"), t("four_ms"), t("one_ms"),
+                 t("two_min_ms"), t("four_min_ms"), t("one_min_ms")),
+              "≤ 0.95 to be worth adopting",
+              "faster" if faster else "no faster: not adopted"))
 
 
 PEER_SIZES = (1000, 10000, 50000)
@@ -174,10 +198,13 @@ def peer_rows(row, wine):
             % (ratio, peer(n, "ours_ms"), peer(n, "peer_ms"), peer(n, "min_ratio"),
                peer(n, "ours_min_ms"), peer(n, "peer_min_ms")),
             "≤ 0.25 (medians)" if goal else "—", (ratio <= 0.25) if goal else None)
-    row("The same with their windows (program /SILENT, peer with its progress page) at 1,000 / 10,000 / "
-        "50,000 files",
-        " / ".join("%.2f" % peer(n, "window_ratio") for n in PEER_SIZES) + " (peer %s ms)"
-        % " / ".join("%.0f" % peer(n, "peer_window_ms") for n in PEER_SIZES), "—")
+    windowed = [n for n in PEER_SIZES if "peer.%d.window_ratio" % n in wine]
+    if windowed:
+        row("The same with their windows (program /SILENT, peer with its progress page) at %s files"
+            % " / ".join(format(n, ",") for n in windowed),
+            " / ".join("%.2f" % peer(n, "window_ratio") for n in windowed) + " (ours %s ms, peer %s ms)"
+            % (" / ".join("%.0f" % peer(n, "ours_window_ms") for n in windowed),
+               " / ".join("%.0f" % peer(n, "peer_window_ms") for n in windowed)), "—")
 
 
 def peak_row(row, wine):
@@ -237,6 +264,7 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--wine", required=True, help="the harness's output with the PE32+")
     parser.add_argument("--wine32", required=True, help="the harness's output with the PE32")
+    parser.add_argument("--threads", help="the harness's thread runs")
     parser.add_argument("--wine32-skipped", help="why the PE32 was not measured, where it was not")
     parser.add_argument("--wine-version", default="unknown")
     parser.add_argument("--win32", required=True)
@@ -246,11 +274,14 @@ def main():
     args = parser.parse_args()
     wines = [("PE32", None, args.wine32_skipped) if args.wine32_skipped else
              ("PE32", wine_figures(args.wine32), None), ("PE32+", wine_figures(args.wine), None)]
-    text = table(rows(host_figures(args.host), wines, args.win32, args.win64))
+    threads = wine_figures(args.threads) if args.threads else None
+    text = table(rows(host_figures(args.host), wines, args.win32, args.win64, threads))
     print(text)
     if args.docs:
         runs = []
-        for label, path in (("PE32", args.wine32), ("PE32+", args.wine)):
+        for label, path in (("PE32", args.wine32), ("PE32+", args.wine), ("threads", args.threads)):
+            if not path:
+                continue
             with open(path, errors="replace") as f:
                 runs += ["%s: %s" % (label, line.strip()) for line in f if line.startswith("run ")]
         generated = "\n".join([BEGIN, ""] + machine(args.load_at_start, args.wine_version) + ["", text, "", "<details><summary>Every run of the "
