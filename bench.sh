@@ -84,7 +84,7 @@ fi
 echo "bench.sh: the files pass on more threads" >&2
 tests/wine/run.sh "$out/wine-template" 3000 --stage "$win64/tests/win/spawn.exe" \
   --stage "$win64/tests/bench/bench_floor.exe" "$win64/tests/bench/bench_removal.exe" \
-  threads 7 10000 | tee "$out/threads.txt" >&2 || { echo "bench.sh: the thread runs failed" >&2; exit 1; }
+  threads 11 10000 | tee "$out/threads.txt" >&2 || { echo "bench.sh: the thread runs failed" >&2; exit 1; }
 
 # The silent uninstall against a peer uninstaller that makensis builds from the same
 # layout: the harness prints the layout, make_peer_nsi.py turns it into a script whose
@@ -93,7 +93,7 @@ tests/wine/run.sh "$out/wine-template" 3000 --stage "$win64/tests/win/spawn.exe"
 # times its silent time, are made in fewer rounds, and not at 50,000 files.
 peer_dir=$out/peer
 mkdir -p "$peer_dir"
-for files_runs in 1000:7:7 10000:5:1 50000:1:0; do
+for files_runs in 1000:7:7 10000:7:1 50000:1:0; do
   IFS=: read -r files rounds windowed <<<"$files_runs"
   echo "bench.sh: $primary_label: against a peer uninstaller, $files files" >&2
   tests/wine/run.sh "$out/wine-template" 600 "$win64/tests/bench/bench_removal.exe" layout "$files" \

@@ -405,6 +405,11 @@ void BenchResponsive(int runs, int files) {
   std::string name = "responsive." + std::to_string(files) + ".";
   Result(name + "worst_ms", *std::max_element(replies.begin(), replies.end()));
   Result(name + "median_reply_ms", Median(replies));
+  // A single stall of the machine sets the worst reply; the 99th percentile says how
+  // often replies are slow.
+  std::vector<double> sorted = replies;
+  std::sort(sorted.begin(), sorted.end());
+  Result(name + "p99_reply_ms", sorted[(sorted.size() - 1) * 99 / 100]);
   Result(name + "pings", static_cast<double>(replies.size()));
   Result(name + "timeouts", timeouts);
   Result(name + "total_ms", Median(totals));

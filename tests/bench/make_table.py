@@ -96,7 +96,7 @@ def rows(host, wines, win32, win64, threads=None):
             wine_rows(adder(r, "%s: " % label), wine)
             peer_rows(adder(r, "%s: " % label), wine)
     if threads:
-        thread_rows(r, threads)
+        thread_rows(row, threads)
 
     row("Size of `%s` (PE32, shipped)" % os.path.relpath(win32),
         "%d bytes (%.1f KiB)" % (win32_size, win32_size / 1024), "≤ 64 KiB", win32_size <= 65536)
@@ -148,8 +148,9 @@ def wine_rows(row, wine):
     worst = wine["responsive.20000.worst_ms"]
     row("Dialog's worst reply to `WM_NULL` (`SendMessageTimeout` every 50 ms from another process) "
         "while 20,000 files are removed",
-        "%.1f ms (median %.1f ms over %d pings, %d timed out)"
-        % (worst, wine["responsive.20000.median_reply_ms"], wine["responsive.20000.pings"],
+        "%.1f ms (99th percentile %.1f ms, median %.1f ms over %d pings, %d timed out)"
+        % (worst, wine.get("responsive.20000.p99_reply_ms", float("nan")),
+           wine["responsive.20000.median_reply_ms"], wine["responsive.20000.pings"],
            wine["responsive.20000.timeouts"]), "< 20 ms", worst < 20)
     row("Total run time of that 20,000-file removal, start to OK enabled",
         "%.0f ms" % wine["responsive.20000.total_ms"], "—")
@@ -160,20 +161,20 @@ def wine_rows(row, wine):
     row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
 
 
-def thread_rows(r, threads):
-    """The bare calls with the files pass on one thread against two and four: faster counts
-    only where more threads take at most 0.95 of one thread's time."""
+def thread_rows(row, threads):
+    """The bare calls with the files pass on one thread against two and four. For
+    information: whether a gain of a few per cent is real takes more than one run to
+    tell (docs/benchmarks.md says what the runs so far showed)."""
     def t(key):
         return threads["threads.10000.%s" % key]
 
-    faster = min(t("two_ratio"), t("four_ratio")) <= 0.95
-    r.append(("Bare calls for 10,000 files with the files pass on two / four threads ÷ on one thread "
-              "(the floor program)",
-              "%.2f / %.2f (medians %.0f / %.0f ms against %.0f ms; shortest runs %.0f / %.0f against %.0f ms)"
-              % (t("two_ratio"), t("four_ratio"), t("two_ms"), t("four_ms"), t("one_ms"),
-                 t("two_min_ms"), t("four_min_ms"), t("one_min_ms")),
-              "≤ 0.95 to be worth adopting",
-              "faster" if faster else "no faster: not adopted"))
+    row("Bare calls for 10,000 files with the files pass on two / four threads ÷ on one thread "
+        "(the floor program)",
+        "%.2f / %.2f (medians %.0f / %.0f ms against %.0f ms); of the shortest runs %.2f / %.2f "
+        "(%.0f / %.0f ms against %.0f ms)"
+        % (t("two_ratio"), t("four_ratio"), t("two_ms"), t("four_ms"), t("one_ms"),
+           t("two_min_ms") / t("one_min_ms"), t("four_min_ms") / t("one_min_ms"),
+           t("two_min_ms"), t("four_min_ms"), t("one_min_ms")), "—")
 
 
 PEER_SIZES = (1000, 10000, 50000)
