@@ -13,8 +13,18 @@ uint32_t HashOf(const char* s, uint32_t n) {
   return h;
 }
 
-// The slot of hash in a table of count slots (a power of two) where a probe for it ends.
+// The slot of hash in a table of count slots (a power of two) at this step of its probe.
 uint32_t Probe(uint32_t hash, uint32_t count, uint32_t step) { return (hash + step) & (count - 1); }
+
+// Puts an entry in the first empty slot of its probe; the table has one to spare.
+template <typename Entry>
+Entry* Place(Entry* slots, uint32_t count, const Entry& entry) {
+  uint32_t step = 0;
+  while (slots[Probe(entry.hash, count, step)].pathLength != 0) ++step;
+  Entry* slot = &slots[Probe(entry.hash, count, step)];
+  *slot = entry;
+  return slot;
+}
 
 }  // namespace
 
@@ -89,51 +99,45 @@ const ShellNotices::Folder* ShellNotices::FolderOf(const char* path, uint32_t le
     found.id = nullptr;
   }
   // A folder that cannot be had is kept too, so it is asked for once only.
-  if (!paths_.Append(text, length + 1) || !Keep(found)) {
+  const Folder* kept = paths_.Append(text, length + 1) ? Keep(found) : nullptr;
+  if (!kept) {
     if (found.folder) found.folder->Release();
     if (found.id) ILFree(found.id);
     return nullptr;
   }
-  return FolderOf(path, length);
+  return kept->folder ? kept : nullptr;
 }
 
-bool ShellNotices::Keep(const Folder& folder) {
+const ShellNotices::Folder* ShellNotices::Keep(const Folder& folder) {
   if ((used_ + 1) * 2 > slotCount_) {
     uint32_t count = slotCount_ ? slotCount_ * 2 : 64;
     Folder* grown = count > (UINT32_MAX / sizeof(Folder)) ? nullptr : static_cast<Folder*>(calloc(count, sizeof(Folder)));
-    if (!grown) return false;
-    for (uint32_t i = 0; i < slotCount_; ++i) {
-      if (slots_[i].pathLength == 0) continue;
-      uint32_t step = 0;
-      while (grown[Probe(slots_[i].hash, count, step)].pathLength != 0) ++step;
-      grown[Probe(slots_[i].hash, count, step)] = slots_[i];
-    }
+    if (!grown) return nullptr;
+    for (uint32_t i = 0; i < slotCount_; ++i)
+      if (slots_[i].pathLength != 0) Place(grown, count, slots_[i]);
     free(slots_);
     slots_ = grown;
     slotCount_ = count;
   }
-  uint32_t step = 0;
-  while (slots_[Probe(folder.hash, slotCount_, step)].pathLength != 0) ++step;
-  slots_[Probe(folder.hash, slotCount_, step)] = folder;
   ++used_;
-  return true;
+  return Place(slots_, slotCount_, folder);
 }
 
 bool ShellNotices::NoticeByName(LONG event, const char* path) {
   size_t folderLength = 0, nameLength = 0;
   const char* name = nullptr;
   if (!SplitLastPart(path, &folderLength, &name, &nameLength, IsAnsiLeadByte) ||
-      nameLength + 1 > kPathBuffer || !Start())
+      !Start())
     return false;
   const Folder* folder = FolderOf(path, static_cast<uint32_t>(folderLength));
   if (!folder) return false;
-  char part[kPathBuffer];
-  memcpy(part, name, nameLength);
-  part[nameLength] = '\0';
   WIN32_FIND_DATAW& data = name_.data;
   data = {};
   data.dwFileAttributes = event == SHCNE_RMDIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  if (!MultiByteToWideChar(CP_ACP, 0, part, -1, data.cFileName, MAX_PATH)) return false;
+  int wideLength = MultiByteToWideChar(CP_ACP, 0, name, static_cast<int>(nameLength), data.cFileName, MAX_PATH - 1);
+  if (wideLength <= 0) return false;
+  data.cFileName[wideLength] = L'\0';
+  // The folder is handed its own copy of the name, which it may change as it parses.
   WCHAR wide[MAX_PATH];
   lstrcpynW(wide, data.cFileName, MAX_PATH);
   LPITEMIDLIST relative = nullptr;

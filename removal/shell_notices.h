@@ -49,7 +49,7 @@ class ShellNotices {
 
   bool Start();
   const Folder* FolderOf(const char* path, uint32_t length);
-  bool Keep(const Folder& folder);
+  const Folder* Keep(const Folder& folder);
   bool NoticeByName(LONG event, const char* path);
 
   int state_ = 0;  // 0 not started, 1 ready, -1 not to be had

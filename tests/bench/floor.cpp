@@ -83,13 +83,10 @@ void DeleteFilesOnThreads(const std::vector<std::string>& files, int threads) {
   for (HANDLE h : workers) CloseHandle(h);
 }
 
-// threads 1 deletes the files in list order on this thread; more share them out.
+// With one thread the files go in list order on this thread.
 void RemoveBare(const bench::Layout& layout, int threads) {
   std::string programs = ProgramsFolder();
-  if (threads > 1)
-    DeleteFilesOnThreads(layout.files, threads);
-  else
-    for (const std::string& file : layout.files) DeleteFileA(file.c_str());
+  DeleteFilesOnThreads(layout.files, threads);
   for (const std::string& dir : layout.directories) RemoveDirectoryA(dir.c_str());
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (!entry.file.empty())

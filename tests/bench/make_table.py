@@ -149,7 +149,7 @@ def wine_rows(row, wine):
     row("Dialog's worst reply to `WM_NULL` (`SendMessageTimeout` every 50 ms from another process) "
         "while 20,000 files are removed",
         "%.1f ms (99th percentile %.1f ms, median %.1f ms over %d pings, %d timed out)"
-        % (worst, wine.get("responsive.20000.p99_reply_ms", float("nan")),
+        % (worst, wine["responsive.20000.p99_reply_ms"],
            wine["responsive.20000.median_reply_ms"], wine["responsive.20000.pings"],
            wine["responsive.20000.timeouts"]), "< 20 ms", worst < 20)
     row("Total run time of that 20,000-file removal, start to OK enabled",
