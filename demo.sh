@@ -84,14 +84,7 @@ use_wine_root || die "no Wine root"
 work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-demo.XXXXXX")
 export RZ_DEMO_WORK=$work
 session=
-cleanup() {
-  if [ -n "$session" ]; then
-    kill "$session" 2>/dev/null || true
-    wait "$session" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 trap 'exit 130' INT TERM
 
 say "Making a throwaway Wine prefix"

@@ -30,14 +30,7 @@ use_wine_root
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-shot.XXXXXX")
 session=
-cleanup() {
-  if [ -n "$session" ]; then
-    kill "$session" 2>/dev/null || true
-    wait "$session" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 "$root/tests/wine/make-template.sh" "$work/prefix" >/dev/null 2>&1 ||
   { echo "screenshot-dialog: could not make a Wine prefix" >&2; exit 1; }
 export WINEPREFIX="$work/prefix"

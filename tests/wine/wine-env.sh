@@ -85,3 +85,13 @@ stop_all() {
     xvfb_pid=
   fi
 }
+
+# For a script that runs the Wine root in the background: ends that run (its process id
+# in $session, when set) and removes the script's work folder $work. Meant for an EXIT trap.
+end_session() {
+  if [ -n "${session:-}" ]; then
+    kill "$session" 2>/dev/null || true
+    wait "$session" 2>/dev/null || true
+  fi
+  rm -rf "${work:?}"
+}
