@@ -19,6 +19,12 @@ static_assert(kRecordPassCount == kPassCount, "one pass for each category");
 
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
+// The listed text in the ANSI code page, as the item actions take it; false when it does
+// not convert.
+bool Widen(const char* text, wchar_t* out) {
+  return MultiByteToWideChar(CP_ACP, 0, text, -1, out, kPathBuffer) > 0;
+}
+
 bool SameText(const char* a, const char* b, int n) {
   return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
 }
@@ -131,24 +137,26 @@ class Run {
             return;
           }
         }
-        if (!FileFits(record.text)) {
+        wchar_t path[kPathBuffer];
+        if (!FileFits(record.text) || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
-        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(record.text)
-                                              : RemoveFileItem(record.text, &schedule_));
+        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(path)
+                                              : RemoveFileItem(path, &schedule_));
         return;
       }
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
         // The system would read a wildcard as a pattern; such a path is never removed.
         // A path whose last part the system would trim may name another directory.
+        wchar_t path[kPathBuffer];
         if (!DirectoryFits(record.text) || HasWildcard(record.text) ||
-            EndsTrimmed(record.text, IsAnsiLeadByte)) {
+            EndsTrimmed(record.text, IsAnsiLeadByte) || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
-        ActionResult result = RemoveDirectoryItem(record.text, &schedule_);
+        ActionResult result = RemoveDirectoryItem(path, &schedule_);
         if (result.outcome == ItemOutcome::Removed) Notify(SHCNE_RMDIR, record.text, lastDir_);
         Report(record, result);
         return;
@@ -166,17 +174,21 @@ class Run {
 
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
+    const char* file = icon ? record.file : nullptr;
     // A name that adds nothing would address the Programs folder itself, and one that
     // climbs out of it something no installer put there: it is left.
-    if (!StaysInsidePrograms(record.text, icon ? record.file : nullptr, IsAnsiLeadByte)) return;
+    if (!StaysInsidePrograms(record.text, file, IsAnsiLeadByte)) return;
     char path[kPathBuffer];
+    wchar_t widePath[kPathBuffer];
     const char* programs = ProgramsFolder();
-    // Without the Programs folder there is nothing safe to address.
-    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path, IsAnsiLeadByte)) {
+    // Without the Programs folder there is nothing safe to address. A part the system
+    // would trim may name another entry than the one it seems to.
+    if (!programs || HasTrimmedPart(record.text, file, IsAnsiLeadByte) ||
+        !BuildStartMenuPath(programs, record.text, file, path, IsAnsiLeadByte) || !Widen(path, widePath)) {
       Report(record, Refused());
       return;
     }
-    ActionResult result = icon ? RemoveStartMenuIconItem(path) : RemoveStartMenuFolderItem(path);
+    ActionResult result = icon ? RemoveStartMenuIconItem(widePath) : RemoveStartMenuFolderItem(widePath);
     if (result.outcome == ItemOutcome::Removed)
       Notify(icon && !result.directory ? SHCNE_DELETE : SHCNE_RMDIR, path, nullptr);
     startMenuChanged_ |= result.outcome == ItemOutcome::Removed;
@@ -224,11 +236,12 @@ class Run {
 
   // The launcher has been told the outcome and is ending: its file may stay in use for
   // a moment, so the delete is retried for a few seconds before it is scheduled.
-  ActionResult RemoveEndedLauncher(const char* path) {
+  ActionResult RemoveEndedLauncher(const wchar_t* path) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-      if (DeleteFileA(path)) return {ItemOutcome::Removed, 0};
-      DWORD error = GetLastError();
-      if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+      ActionResult result = RemoveFileItem(path, nullptr);
+      if (result.outcome != ItemOutcome::Failed ||
+          (result.error != ERROR_ACCESS_DENIED && result.error != ERROR_SHARING_VIOLATION))
+        return result;
       Sleep(100);
     }
     return RemoveFileItem(path, &schedule_);

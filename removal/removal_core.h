@@ -38,7 +38,7 @@ enum class LoadResult { Loaded, OpenFailed, NoMemory, ReadFailed };
 LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size);
 
 struct RunTotals {
-  uint32_t count[5] = {};       // by ItemOutcome
+  uint32_t count[kOutcomeCount] = {};  // by ItemOutcome
   bool classesChanged = false;  // a key under Software\Classes (or HKCR) was removed
   uint32_t Of(ItemOutcome outcome) const { return count[static_cast<int>(outcome)]; }
 };

@@ -16,6 +16,7 @@ const char* OutcomeWord(ItemOutcome outcome) {
     case ItemOutcome::KeptNotEmpty: return "Kept, not empty";
     case ItemOutcome::Failed: return "Failed";
     case ItemOutcome::AtRestart: return "Deleted at restart";
+    case ItemOutcome::ThroughLink: return "Left, reached through a link";
   }
   return "?";
 }

@@ -239,6 +239,12 @@ class Checker {
                      "not acted on");
           return false;
         }
+        if (HasTrimmedPart(r.text, icon ? r.file : nullptr, nullptr)) {
+          Add(r.offset, Finding::TrimmedName,
+              head + "a part ends in a dot or a blank, which the system trims, so it may name "
+                     "another entry; not acted on");
+          return false;
+        }
         if (!BuildStartMenuPath(programs_.c_str(), r.text, icon ? r.file : nullptr, built)) {
           Add(r.offset, Finding::DoesNotFit,
               head + "path does not fit 260 characters below a Programs folder of " +
