@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "dlglib/bounded_format.h"
+#include "removal/checked_path.h"
 #include "removal/record_limits.h"
+#include "removal/system_places.h"
 #include "removal/uninstall_info.h"
 
 namespace {
@@ -35,17 +37,54 @@ const char* KindWord(int8_t type) {
 
 }  // namespace
 
-bool RunLog::Open(const char* path) {
-  char temp[MAX_PATH + 16];
+RunLog::Opening RunLog::Open(const char* path) {
+  wchar_t named[kWidePath];
   if (!path) {
-    DWORD n = GetTempPathA(MAX_PATH, temp);
-    if (n == 0 || n >= MAX_PATH) return false;
-    lstrcatA(temp, "reruzove.log");
-    path = temp;
+    char dir[MAX_PATH], name[MAX_PATH + 40];
+    if (!GetSystemTempDirectory(dir)) return NotOpened;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      uint32_t digits = 0;
+      if (!FillRandom(&digits, sizeof digits) ||
+          !FormatBounded(name, sizeof name, "%sreruzove-%04u%02u%02u-%02u%02u%02u-%010lu.log", dir,
+                         now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                         static_cast<unsigned long>(digits)) ||
+          !MakeCheckedFormA(name, named))
+        return NotOpened;
+      file_ = CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (IsOpen()) return Opened;
+      if (GetLastError() != ERROR_FILE_EXISTS) return NotOpened;
+    }
+    return NotOpened;
   }
-  file_ = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  return IsOpen();
+  if (!MakeCheckedFormA(path, named)) return NotOpened;
+  file_ = OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0);
+  bool made = false;
+  if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
+    file_ = CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    made = true;
+  }
+  if (!IsOpen()) return NotOpened;
+  BY_HANDLE_FILE_INFORMATION about;
+  bool fine = GetFileInformationByHandle(file_, &about) && about.nNumberOfLinks == 1 &&
+              !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+              ReachedAsNamed(file_, named, nullptr);
+  if (!fine) {
+    // A file made through a link in the path's folders goes again at once.
+    FILE_DISPOSITION_INFO remove = {TRUE};
+    if (made) SetFileInformationByHandle(file_, FileDispositionInfo, &remove, sizeof remove);
+    Close();
+    return Refused;
+  }
+  // What the file held before this run is replaced.
+  if (!made && !SetEndOfFile(file_)) {
+    Close();
+    return NotOpened;
+  }
+  return Opened;
 }
 
 void RunLog::Write(const char* text) {

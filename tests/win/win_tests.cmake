@@ -60,4 +60,5 @@ rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
 rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp)
 rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
-rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM)
+rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM
+            LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere)
