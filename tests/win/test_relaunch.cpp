@@ -319,6 +319,51 @@ TEST(Relaunch, TheCopysDirectoryLetsOnlyAdministratorsAndSystemWrite) {
   LocalFree(descriptor);
 }
 
+// The copy inherits the hand-over's two handles and nothing else that the launcher holds
+// inheritable, such as a caller's pipe: an event the caller made inheritable stands for
+// them. The launcher has it (which shows the probe works); the copy must not.
+TEST(Relaunch, TheCopyInheritsOnlyTheHandOver) {
+  RemoveTempCopies();
+  SetRunOnceKey(true);
+  std::string dir = FreshDirectory("inherit");
+  ASSERT_TRUE(WriteBytes(dir + "\\uninst.dat", Cat({Record(REC_APP_NAME, Z("Heir"))})));
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE probe = CreateEventA(&inheritable, TRUE, FALSE, nullptr);
+  ASSERT_NE(probe, nullptr);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  std::string line = "reruzove.exe " + dir + "\\uninst.dat";
+  ASSERT_TRUE(CreateProcessA(ProgramPath().c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                             nullptr, &startup, &started));
+  CloseHandle(started.hThread);
+  Child launcher;
+  ASSERT_TRUE(launcher.Adopt(started.dwProcessId));
+  CloseHandle(started.hProcess);
+  Answer(launcher, IDYES);
+  Child copy;
+  HWND dialog = CopyDialog(&copy);
+  ASSERT_NE(dialog, nullptr);
+  // The handle's value in a process that holds it: set through it, the event is ours.
+  auto setThrough = [&](DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+    HANDLE there = nullptr;
+    bool set = process && DuplicateHandle(process, probe, GetCurrentProcess(), &there, 0, FALSE,
+                                          DUPLICATE_SAME_ACCESS) &&
+               SetEvent(there) && WaitForSingleObject(probe, 0) == WAIT_OBJECT_0;
+    if (there) CloseHandle(there);
+    if (process) CloseHandle(process);
+    return set;
+  };
+  EXPECT_FALSE(setThrough(copy.pid())) << "the copy inherited the caller's handle";
+  EXPECT_TRUE(setThrough(launcher.pid())) << "the launcher holds it";
+  ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
+  PressButton(dialog, IDOK);
+  EXPECT_EQ(copy.Wait(), 0u);
+  EXPECT_EQ(launcher.Wait(), 0u);
+  CloseHandle(probe);
+}
+
 // A long line reaches the copy whole. With switches before a long path, a line cut short
 // would name a shorter path inside it, where anybody may have put a file of their own:
 // one is planted there, listing a file nobody else listed.
