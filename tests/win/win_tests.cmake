@@ -38,7 +38,7 @@ function(rz_win_test name)
       endif()
       add_test(NAME ${kind}.${name}
                COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run.sh ${RZ_WINE_TEMPLATE} ${T_TIMEOUT}
-                       ${probe} --stage ${program}
+                       --kind ${label} ${probe} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
       set_tests_properties(${kind}.${name} PROPERTIES FIXTURES_REQUIRED wine
