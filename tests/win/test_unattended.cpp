@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -144,14 +145,15 @@ TEST(Unattended, ExitCodes) {
     EXPECT_EQ(launcher.Wait(60000), 1603u);
     EXPECT_TRUE(FileExists(a.info));
   }
-  {  // an unknown switch: nothing is done, nothing asked
+  {  // an unknown switch: nothing is done, nothing asked, no copy made
     App a = Install("Odd");
+    std::vector<std::string> copiesBefore = TempCopies();
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /S /QUIET " + a.info));
     EXPECT_EQ(launcher.Wait(60000), 87u);
     EXPECT_TRUE(FileExists(a.info));
     EXPECT_TRUE(DirectoryExists(a.dir + "\\lib"));
-    EXPECT_TRUE(TempCopies().empty() || true);
+    EXPECT_EQ(TempCopies(), copiesBefore);
   }
 }
 
@@ -227,6 +229,36 @@ TEST(Unattended, ARelativeLogPathIsResolvedWhereTheLauncherStarts) {
   ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=logs\\run.log " + a.info, here.c_str()));
   EXPECT_EQ(launcher.Wait(60000), 0u);
   ASSERT_TRUE(WaitUntil([&] { return ReadText(here + "\\logs\\run.log").find("exit code 0") != std::string::npos; }, 10000));
+}
+
+// A damaged file is told in the same words by both front ends, the dialog of /SILENT and
+// the windowless run of /VERYSILENT: one line, with the offset, and no blank line after it.
+TEST(Unattended, ADamagedFileReadsTheSameInEveryLog) {
+  for (const char* quiet : {"/SILENT", "/VERYSILENT"}) {
+    SCOPED_TRACE(quiet);
+    App a = Install(std::string("Damaged") + (quiet[1] == 'S' ? "S" : "V"));
+    Bytes bytes;
+    {
+      FILE* f = fopen(a.info.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      int c;
+      while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+      fclose(f);
+    }
+    size_t damageAt = bytes.size();
+    Bytes tail = Record(REC_FILE, Z(a.dir + "\\after.txt"), 5000);  // reaches past the end
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    ASSERT_TRUE(WriteBytes(a.info, bytes));
+    std::string log = a.dir + "-damaged.log";
+    Child launcher;
+    ASSERT_TRUE(launcher.Start(a.exe, std::string("reruzove.exe ") + quiet + " /LOG=" + log + " " + a.info));
+    EXPECT_EQ(launcher.Wait(60000), 1u);
+    std::string text = ReadText(log);
+    std::string line = "Uninstall information is damaged at byte " + std::to_string(damageAt) +
+                       "; the items listed after it were not removed.\r\n";
+    EXPECT_NE(text.find("\n" + line), std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos) << text;
+  }
 }
 
 // A run that is killed midway leaves a log of what it did, written as it went; the

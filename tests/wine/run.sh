@@ -2,9 +2,11 @@
 # Runs one Windows executable under Wine 10 in the private root (wine-env.sh), in a
 # throwaway prefix cloned from the template, with its own Xvfb display and wineserver,
 # under a time bound; passes its exit code on.
-# Usage: run.sh TEMPLATE SECONDS [--probe32 PROBE] [--stage FILE]... [--link LINK=TARGET]...
-#               EXE [ARGS...]
-# Staged files and EXE are copied to C:\stage\ and EXE is started from there. Each --link
+# Usage: run.sh TEMPLATE SECONDS [--kind pe32|pe32plus] [--probe32 PROBE] [--stage FILE]...
+#               [--link LINK=TARGET]... EXE [ARGS...]
+# Staged files and EXE are copied to C:\stage\ and EXE is started from there. --kind
+# names the build of the program staged as reruzove.exe, for the test kit
+# (RZ_PROGRAM_KIND), which sets up registry keys in the view that build sees. Each --link
 # makes a symbolic link at C:\LINK (given with "/") to TARGET, relative to the link's
 # folder: Wine follows it as Windows follows a junction or a link, and no Windows call
 # under Wine makes one (CreateSymbolicLinkW does nothing, FSCTL_SET_REPARSE_POINT is not
@@ -16,6 +18,7 @@ template=$1; seconds=$2; shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
 
+if [ "${1:-}" = "--kind" ]; then export RZ_PROGRAM_KIND=$2; shift 2; fi
 probe=()
 if [ "${1:-}" = "--probe32" ]; then probe=(--probe32 "$2"); shift 2; fi
 stage=()
