@@ -60,31 +60,39 @@ RunLog::Opening RunLog::Open(const char* path) {
     return NotOpened;
   }
   if (!MakeCheckedFormA(path, named)) return NotOpened;
-  file_ = OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0);
-  bool made = false;
-  if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
-    file_ = CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    made = true;
-  }
-  if (!IsOpen()) return NotOpened;
-  BY_HANDLE_FILE_INFORMATION about;
-  bool fine = GetFileInformationByHandle(file_, &about) && about.nNumberOfLinks == 1 &&
-              !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
-              ReachedAsNamed(file_, named, nullptr);
-  if (!fine) {
-    // A file made through a link in the path's folders goes again at once.
-    FILE_DISPOSITION_INFO remove = {TRUE};
-    if (made) SetFileInformationByHandle(file_, FileDispositionInfo, &remove, sizeof remove);
+  // A file made here is made with delete access, to be deleted again through its handle
+  // when it turns out to be reached through a link; once it is known to be fine it is
+  // opened again as any existing one, without that access, which readers of the log
+  // would otherwise have to share.
+  for (int round = 0; round < 2; ++round) {
+    file_ = OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0);
+    bool made = false;
+    if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      file_ = CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr);
+      made = true;
+    }
+    if (!IsOpen()) return NotOpened;
+    BY_HANDLE_FILE_INFORMATION about;
+    bool fine = GetFileInformationByHandle(file_, &about) && about.nNumberOfLinks == 1 &&
+                !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                ReachedAsNamed(file_, named, nullptr);
+    if (!fine) {
+      FILE_DISPOSITION_INFO remove = {TRUE};
+      if (made) SetFileInformationByHandle(file_, FileDispositionInfo, &remove, sizeof remove);
+      Close();
+      return Refused;
+    }
+    if (!made) {
+      // What the file held before this run is replaced.
+      if (SetEndOfFile(file_)) return Opened;
+      Close();
+      return NotOpened;
+    }
     Close();
-    return Refused;
   }
-  // What the file held before this run is replaced.
-  if (!made && !SetEndOfFile(file_)) {
-    Close();
-    return NotOpened;
-  }
-  return Opened;
+  return NotOpened;
 }
 
 void RunLog::Write(const char* text) {
