@@ -15,8 +15,6 @@ namespace {
 
 // The passes run in the order of the dialog's category labels (the record table's
 // order): what a later pass removes may only be empty once an earlier one has run.
-static_assert(kRecordPassCount == kPassCount, "one pass for each category");
-
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
 bool SameText(const char* a, const char* b, int n) {
@@ -83,7 +81,7 @@ class Run {
   }
 
   RunTotals Go() {
-    for (int pass = 0; pass < kPassCount; ++pass) {
+    for (int pass = 0; pass < static_cast<int>(kRecordPassCount); ++pass) {
       observer_->OnPassStarted(pass);
       uint32_t cursor = 0;
       UninstallRecord record;

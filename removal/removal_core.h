@@ -12,13 +12,12 @@
 #include <cstdint>
 
 #include "removal/item_outcome.h"
+#include "removal/record_types.h"
 #include "removal/uninstall_info.h"
-
-constexpr int kPassCount = 5;
 
 class RemovalObserver {
  public:
-  // pass is 0 to kPassCount - 1, in the order the passes run.
+  // pass is 0 to kRecordPassCount - 1, in the order the passes run.
   virtual void OnPassStarted(int pass) = 0;
   virtual void OnItem(const ItemReport& report) = 0;
   virtual void OnPassFinished(int pass) = 0;
@@ -38,7 +37,7 @@ enum class LoadResult { Loaded, OpenFailed, NoMemory, ReadFailed };
 LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size);
 
 struct RunTotals {
-  uint32_t count[5] = {};       // by ItemOutcome
+  uint32_t count[kOutcomeCount] = {};  // by ItemOutcome
   bool classesChanged = false;  // a key under Software\Classes (or HKCR) was removed
   uint32_t Of(ItemOutcome outcome) const { return count[static_cast<int>(outcome)]; }
 };

@@ -12,10 +12,6 @@
 
 namespace {
 
-// The dialog's category labels, top to bottom, in the order the passes run.
-constexpr int kMarkers[kPassCount] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS,
-                                      IDC_MARK_FOLDERS, IDC_MARK_REGISTRY};
-
 // A failure that stops the run before anything is removed: the message over the
 // dialog, then the dialog ends. Ending the dialog is the run's last use of it.
 void StopWithMessage(UninstallDialog* dialog, const char* text) {
@@ -34,8 +30,8 @@ class DialogProgress final : public RunProgress {
   }
 
   void OnPassStarted(int pass) override {
-    ShowWindow(GetDlgItem(dialog_->window, kMarkers[pass]), SW_SHOW);
-    SetMarker(kMarkers[pass], arrow_);
+    ShowWindow(GetDlgItem(dialog_->window, kPassMarkers[pass]), SW_SHOW);
+    SetMarker(kPassMarkers[pass], arrow_);
   }
   void OnItem(const ItemReport& report) override {
     RunProgress::OnItem(report);
@@ -45,7 +41,7 @@ class DialogProgress final : public RunProgress {
     if (kind == LogLine::Restart) restart = true;
     if (!AppendLogLine(&dialog_->failureLog, report)) ++lostLines;
   }
-  void OnPassFinished(int pass) override { SetMarker(kMarkers[pass], check_); }
+  void OnPassFinished(int pass) override { SetMarker(kPassMarkers[pass], check_); }
 
   bool failures = false;
   bool restart = false;
