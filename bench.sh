@@ -33,6 +33,9 @@ echo "bench.sh: host benchmarks" >&2
 [ -d "$out/wine-template/drive_c" ] || tests/wine/make-template.sh "$out/wine-template" >&2
 . tests/wine/wine-env.sh
 use_wine_root
+# The harness, after what it starts besides the program, as run.sh takes them.
+harness_files=(--stage "$win64/tests/win/spawn.exe" --stage "$win64/tests/bench/bench_floor.exe"
+               "$win64/tests/bench/bench_removal.exe")
 # measure LABEL EXE FILE SET [--probe32 PROBE]: the Windows benchmarks with EXE (the PE32
 # for LABEL "PE32", the PE32+ for "PE32+") staged as
 # the program, its figures into FILE; SET "full" for the shipped exe (or for the PE32+
@@ -46,9 +49,7 @@ measure() {
   : >"$file"
   harness() {
     tests/wine/run.sh "$out/wine-template" 3000 --kind "$kind" "$@" \
-      --stage "$exe" --stage "$win64/tests/win/spawn.exe" \
-      --stage "$win64/tests/bench/bench_floor.exe" "$win64/tests/bench/bench_removal.exe" \
-      "${runs[@]}" | tee -a "$file" >&2
+      --stage "$exe" "${harness_files[@]}" "${runs[@]}" | tee -a "$file" >&2
   }
   local what sets
   if [ "$set" = full ]; then
@@ -84,8 +85,7 @@ fi
 # The bare calls with the files pass on one, two and four threads: the floor program
 # only, so once for both executables.
 echo "bench.sh: the files pass on more threads" >&2
-tests/wine/run.sh "$out/wine-template" 3000 --kind pe32plus --stage "$win64/tests/win/spawn.exe" \
-  --stage "$win64/tests/bench/bench_floor.exe" "$win64/tests/bench/bench_removal.exe" \
+tests/wine/run.sh "$out/wine-template" 3000 --kind pe32plus "${harness_files[@]}" \
   threads 11 10000 | tee "$out/threads.txt" >&2 || { echo "bench.sh: the thread runs failed" >&2; exit 1; }
 
 # The silent uninstall against a peer uninstaller that makensis builds from the same
