@@ -94,8 +94,7 @@ int Relaunch(const char* commandLine) {
   if (!ParseSwitches(commandLine, &switches)) {
     if (switches.quietness == Quietness::Interactive) {
       char text[512];
-      FormatBounded(text, sizeof text, msg::kUnknownSwitch,
-                    static_cast<int>(switches.unknownLength), switches.unknown);
+      FormatUnknownSwitch(switches, text, sizeof text);
       MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
     }
     return kExitBadSwitch;

@@ -10,6 +10,7 @@
 #include "removal/record_limits.h"
 #include "removal/record_types.h"
 #include "removal/shell_notices.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -287,6 +288,16 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   *block = data;
   *size = bytes;
   return LoadResult::Loaded;
+}
+
+const char* LoadFailureText(LoadResult result) {
+  switch (result) {
+    case LoadResult::Loaded: return nullptr;
+    case LoadResult::OpenFailed: return msg::kOpenFailed;
+    case LoadResult::NoMemory: return msg::kNoMemory;
+    case LoadResult::ReadFailed: return msg::kReadFailed;
+  }
+  return msg::kReadFailed;
 }
 
 RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,

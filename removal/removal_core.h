@@ -35,6 +35,9 @@ enum class LoadResult { Loaded, OpenFailed, NoMemory, ReadFailed };
 // Reads the whole file into a block that lives until the process ends (the records'
 // strings point into it).
 LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size);
+// The message that tells a loading failure, for the front end to show or log; null for
+// Loaded.
+const char* LoadFailureText(LoadResult result);
 
 struct RunTotals {
   uint32_t count[kOutcomeCount] = {};  // by ItemOutcome

@@ -63,11 +63,9 @@ class DialogProgress final : public RunProgress {
 void RunRemoval(UninstallDialog* dialog) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  switch (LoadInfoFile(dialog->infoPath.Text(), &block, &size)) {
-    case LoadResult::Loaded: break;
-    case LoadResult::OpenFailed: StopWithMessage(dialog, msg::kOpenFailed); return;
-    case LoadResult::NoMemory: StopWithMessage(dialog, msg::kNoMemory); return;
-    case LoadResult::ReadFailed: StopWithMessage(dialog, msg::kReadFailed); return;
+  if (const char* failure = LoadFailureText(LoadInfoFile(dialog->infoPath.Text(), &block, &size))) {
+    StopWithMessage(dialog, failure);
+    return;
   }
   HWND window = dialog->window;
   UninstallInfo info = ReadUninstallInfo(block, size);

@@ -1,6 +1,8 @@
 #include "removal/switches.h"
 
+#include "dlglib/bounded_format.h"
 #include "dlglib/text_chars.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -59,4 +61,9 @@ bool ParseSwitches(const char* text, Switches* out) {
   }
   out->rest = p;
   return true;
+}
+
+void FormatUnknownSwitch(const Switches& switches, char* out, size_t size) {
+  FormatBounded(out, size, msg::kUnknownSwitch, static_cast<int>(switches.unknownLength),
+                switches.unknown);
 }
