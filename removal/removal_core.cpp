@@ -8,6 +8,7 @@
 #include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
 #include "removal/record_limits.h"
+#include "removal/record_refusal.h"
 #include "removal/record_types.h"
 #include "removal/shell_notices.h"
 #include "res/messages.h"
@@ -130,7 +131,7 @@ class Run {
             return;
           }
         }
-        if (!FileFits(record.text)) {
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
           Report(record, Refused());
           return;
         }
@@ -140,10 +141,7 @@ class Run {
       }
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
-        // The system would read a wildcard as a pattern; such a path is never removed.
-        // A path whose last part the system would trim may name another directory.
-        if (!DirectoryFits(record.text) || HasWildcard(record.text) ||
-            EndsTrimmed(record.text, IsAnsiLeadByte)) {
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
           Report(record, Refused());
           return;
         }
@@ -165,13 +163,12 @@ class Run {
 
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
-    // A name that adds nothing would address the Programs folder itself, and one that
-    // climbs out of it something no installer put there: it is left.
-    if (!StaysInsidePrograms(record.text, icon ? record.file : nullptr, IsAnsiLeadByte)) return;
     char path[kPathBuffer];
-    const char* programs = ProgramsFolder();
-    // Without the Programs folder there is nothing safe to address.
-    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path, IsAnsiLeadByte)) {
+    Refusal refusal = RefusalOf(record, ProgramsFolder(), IsAnsiLeadByte, path);
+    // A name outside the Programs folder is left without a word: it names nothing the
+    // installer put there. Without the Programs folder there is nothing safe to address.
+    if (refusal == Refusal::OutsidePrograms) return;
+    if (refusal != Refusal::None) {
       Report(record, Refused());
       return;
     }
@@ -183,8 +180,7 @@ class Run {
   }
 
   void ActOnKey(const UninstallRecord& record) {
-    // An empty subkey would address the root key itself.
-    if (!IsPredefinedRoot(record.root) || record.text[0] == '\0' || !SubkeyFits(record.text)) {
+    if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
       Report(record, Refused());
       return;
     }

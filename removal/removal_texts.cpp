@@ -39,6 +39,8 @@ size_t NameLength(const char* name) {
 
 }  // namespace
 
+const size_t kHeadlineNameRoom = kNameRoom;
+
 void ComposeHeadline(const char* name, char* out) {
   if (!name) {
     FormatBounded(out, kTextBuffer, "%s", kGenericHeadline);
