@@ -11,7 +11,7 @@
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 #include "removal/switches.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit start-up info");

@@ -7,9 +7,9 @@
 
 #include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
-#include "removal/record_limits.h"
-#include "removal/record_refusal.h"
-#include "removal/record_types.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_refusal.h"
+#include "removal/format/record_types.h"
 #include "removal/shell_notices.h"
 #include "res/messages.h"
 

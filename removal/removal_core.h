@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "removal/item_outcome.h"
-#include "removal/record_types.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/record_types.h"
+#include "removal/format/uninstall_info.h"
 
 class RemovalObserver {
  public:

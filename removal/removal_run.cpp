@@ -6,7 +6,7 @@
 #include "removal/removal_core.h"
 #include "removal/removal_texts.h"
 #include "removal/uninstall_dialog.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "res/messages.h"
 #include "res/resource.h"
 

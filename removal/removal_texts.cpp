@@ -2,8 +2,8 @@
 
 #include "dlglib/bounded_format.h"
 #include "removal/failure_log.h"
-#include "removal/record_types.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/record_types.h"
+#include "removal/format/uninstall_info.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "dlglib/bounded_format.h"
-#include "removal/record_limits.h"
-#include "removal/record_types.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_types.h"
+#include "removal/format/uninstall_info.h"
 
 namespace {
 

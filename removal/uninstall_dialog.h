@@ -8,7 +8,7 @@
 
 #include "dlglib/dialog.h"
 #include "dlglib/text_buffer.h"
-#include "removal/record_types.h"
+#include "removal/format/record_types.h"
 #include "removal/run_progress.h"
 #include "res/resource.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "removal/record_refusal.h"
+#include "removal/format/record_refusal.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "res/messages.h"
 #include "removal/uninstall_dialog.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"

@@ -5,10 +5,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "removal/record_limits.h"
-#include "removal/record_refusal.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_refusal.h"
 #include "removal/removal_texts.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "tools/uninstall-info/display_text.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/removal_order.h"

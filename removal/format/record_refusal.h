@@ -4,8 +4,8 @@
 // author each refusal as its finding. No Windows calls, so the rules are tested on the
 // host as a table.
 
-#include "removal/record_limits.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/uninstall_info.h"
 
 enum class Refusal {
   None,              // acted on

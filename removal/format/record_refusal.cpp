@@ -1,6 +1,6 @@
-#include "removal/record_refusal.h"
+#include "removal/format/record_refusal.h"
 
-#include "removal/record_types.h"
+#include "removal/format/record_types.h"
 
 Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteTest isLeadByte,
                   char* startMenuPath) {

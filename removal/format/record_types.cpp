@@ -1,4 +1,4 @@
-#include "removal/record_types.h"
+#include "removal/format/record_types.h"
 
 #include <cstring>
 
