@@ -12,7 +12,7 @@
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
 #include "removal/checked_path.h"
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 #include "removal/switches.h"
 #include "removal/system_places.h"
 
@@ -195,8 +195,7 @@ int Relaunch(const char* commandLine) {
   if (!ParseSwitches(commandLine, &switches)) {
     if (switches.quietness == Quietness::Interactive) {
       char text[512];
-      FormatBounded(text, sizeof text, msg::kUnknownSwitch,
-                    static_cast<int>(switches.unknownLength), switches.unknown);
+      FormatUnknownSwitch(switches, text, sizeof text);
       MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
     }
     return kExitBadSwitch;

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 
 // A listed path made full and prefixed, with room for a relative one's current directory.
 constexpr DWORD kWidePath = 2 * kPathBuffer + 8;

@@ -12,7 +12,7 @@ enum class ItemOutcome : uint8_t {
   AtRestart,     // in use: scheduled for deletion when the computer restarts
   ThroughLink,   // its path leads through a link to something else: left untouched
 };
-constexpr int kOutcomeCount = 6;
+constexpr int kOutcomeCount = static_cast<int>(ItemOutcome::ThroughLink) + 1;  // the last, plus one
 
 struct ItemReport {
   int8_t type;        // the record's type

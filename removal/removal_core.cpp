@@ -7,16 +7,16 @@
 
 #include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
-#include "removal/record_limits.h"
-#include "removal/record_types.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_refusal.h"
+#include "removal/format/record_types.h"
 #include "removal/shell_notices.h"
+#include "res/messages.h"
 
 namespace {
 
 // The passes run in the order of the dialog's category labels (the record table's
 // order): what a later pass removes may only be empty once an earlier one has run.
-static_assert(kRecordPassCount == kPassCount, "one pass for each category");
-
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
 // The listed text in the ANSI code page, as the item actions take it; false when it does
@@ -89,7 +89,7 @@ class Run {
   }
 
   RunTotals Go() {
-    for (int pass = 0; pass < kPassCount; ++pass) {
+    for (int pass = 0; pass < static_cast<int>(kRecordPassCount); ++pass) {
       observer_->OnPassStarted(pass);
       uint32_t cursor = 0;
       UninstallRecord record;
@@ -138,7 +138,7 @@ class Run {
           }
         }
         wchar_t path[kPathBuffer];
-        if (!FileFits(record.text) || !Widen(record.text, path)) {
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
@@ -148,11 +148,8 @@ class Run {
       }
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
-        // The system would read a wildcard as a pattern; such a path is never removed.
-        // A path whose last part the system would trim may name another directory.
         wchar_t path[kPathBuffer];
-        if (!DirectoryFits(record.text) || HasWildcard(record.text) ||
-            EndsTrimmed(record.text, IsAnsiLeadByte) || !Widen(record.text, path)) {
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
@@ -174,17 +171,13 @@ class Run {
 
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
-    const char* file = icon ? record.file : nullptr;
-    // A name that adds nothing would address the Programs folder itself, and one that
-    // climbs out of it something no installer put there: it is left.
-    if (!StaysInsidePrograms(record.text, file, IsAnsiLeadByte)) return;
     char path[kPathBuffer];
     wchar_t widePath[kPathBuffer];
-    const char* programs = ProgramsFolder();
-    // Without the Programs folder there is nothing safe to address. A part the system
-    // would trim may name another entry than the one it seems to.
-    if (!programs || HasTrimmedPart(record.text, file, IsAnsiLeadByte) ||
-        !BuildStartMenuPath(programs, record.text, file, path, IsAnsiLeadByte) || !Widen(path, widePath)) {
+    Refusal refusal = RefusalOf(record, ProgramsFolder(), IsAnsiLeadByte, path);
+    // A name outside the Programs folder is left without a word: it names nothing the
+    // installer put there. Without the Programs folder there is nothing safe to address.
+    if (refusal == Refusal::OutsidePrograms) return;
+    if (refusal != Refusal::None || !Widen(path, widePath)) {
       Report(record, Refused());
       return;
     }
@@ -196,8 +189,7 @@ class Run {
   }
 
   void ActOnKey(const UninstallRecord& record) {
-    // An empty subkey would address the root key itself.
-    if (!IsPredefinedRoot(record.root) || record.text[0] == '\0' || !SubkeyFits(record.text)) {
+    if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
       Report(record, Refused());
       return;
     }
@@ -302,6 +294,16 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   *block = data;
   *size = bytes;
   return LoadResult::Loaded;
+}
+
+const char* LoadFailureText(LoadResult result) {
+  switch (result) {
+    case LoadResult::Loaded: return nullptr;
+    case LoadResult::OpenFailed: return msg::kOpenFailed;
+    case LoadResult::NoMemory: return msg::kNoMemory;
+    case LoadResult::ReadFailed: return msg::kReadFailed;
+  }
+  return msg::kReadFailed;
 }
 
 RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,

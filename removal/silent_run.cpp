@@ -7,12 +7,8 @@
 int RunSilently(const char* infoPath, const RunSettings& settings) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  switch (LoadInfoFile(infoPath, &block, &size)) {
-    case LoadResult::Loaded: break;
-    case LoadResult::OpenFailed: return StopRun(settings, nullptr, msg::kOpenFailed, kExitFatal);
-    case LoadResult::NoMemory: return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
-    case LoadResult::ReadFailed: return StopRun(settings, nullptr, msg::kReadFailed, kExitFatal);
-  }
+  if (const char* failure = LoadFailureText(LoadInfoFile(infoPath, &block, &size)))
+    return StopRun(settings, nullptr, failure, kExitFatal);
   UninstallInfo info = ReadUninstallInfo(block, size);
   RunProgress progress(settings);
   if (info.damage != Damage::None) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
