@@ -19,6 +19,12 @@ namespace {
 // order): what a later pass removes may only be empty once an earlier one has run.
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
+// The listed text in the ANSI code page, as the item actions take it; false when it does
+// not convert.
+bool Widen(const char* text, wchar_t* out) {
+  return MultiByteToWideChar(CP_ACP, 0, text, -1, out, kPathBuffer) > 0;
+}
+
 bool SameText(const char* a, const char* b, int n) {
   return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
 }
@@ -131,21 +137,23 @@ class Run {
             return;
           }
         }
-        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
+        wchar_t path[kPathBuffer];
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
-        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(record.text)
-                                              : RemoveFileItem(record.text, &schedule_));
+        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(path)
+                                              : RemoveFileItem(path, &schedule_));
         return;
       }
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
-        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
+        wchar_t path[kPathBuffer];
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
-        ActionResult result = RemoveDirectoryItem(record.text, &schedule_);
+        ActionResult result = RemoveDirectoryItem(path, &schedule_);
         if (result.outcome == ItemOutcome::Removed) Notify(SHCNE_RMDIR, record.text, lastDir_);
         Report(record, result);
         return;
@@ -164,15 +172,16 @@ class Run {
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
     char path[kPathBuffer];
+    wchar_t widePath[kPathBuffer];
     Refusal refusal = RefusalOf(record, ProgramsFolder(), IsAnsiLeadByte, path);
     // A name outside the Programs folder is left without a word: it names nothing the
     // installer put there. Without the Programs folder there is nothing safe to address.
     if (refusal == Refusal::OutsidePrograms) return;
-    if (refusal != Refusal::None) {
+    if (refusal != Refusal::None || !Widen(path, widePath)) {
       Report(record, Refused());
       return;
     }
-    ActionResult result = icon ? RemoveStartMenuIconItem(path) : RemoveStartMenuFolderItem(path);
+    ActionResult result = icon ? RemoveStartMenuIconItem(widePath) : RemoveStartMenuFolderItem(widePath);
     if (result.outcome == ItemOutcome::Removed)
       Notify(icon && !result.directory ? SHCNE_DELETE : SHCNE_RMDIR, path, nullptr);
     startMenuChanged_ |= result.outcome == ItemOutcome::Removed;
@@ -219,11 +228,12 @@ class Run {
 
   // The launcher has been told the outcome and is ending: its file may stay in use for
   // a moment, so the delete is retried for a few seconds before it is scheduled.
-  ActionResult RemoveEndedLauncher(const char* path) {
+  ActionResult RemoveEndedLauncher(const wchar_t* path) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-      if (DeleteFileA(path)) return {ItemOutcome::Removed, 0};
-      DWORD error = GetLastError();
-      if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+      ActionResult result = RemoveFileItem(path, nullptr);
+      if (result.outcome != ItemOutcome::Failed ||
+          (result.error != ERROR_ACCESS_DENIED && result.error != ERROR_SHARING_VIOLATION))
+        return result;
       Sleep(100);
     }
     return RemoveFileItem(path, &schedule_);

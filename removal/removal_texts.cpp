@@ -108,6 +108,9 @@ LogLine LogLineKind(const ItemReport& report) {
       return LogLine::None;
     case ItemOutcome::AtRestart:
       return LogLine::Restart;
+    case ItemOutcome::ThroughLink:
+      // Told for the Start menu's entries too: a link there is not what the installer made.
+      return LogLine::Failure;
     case ItemOutcome::KeptNotEmpty:
     case ItemOutcome::Failed:
       break;
@@ -119,6 +122,12 @@ LogLine LogLineKind(const ItemReport& report) {
 
 bool AppendLogLine(TextBuffer* log, const ItemReport& report) {
   const char* t = report.text;
+  if (report.outcome == ItemOutcome::ThroughLink) {
+    static const char kThroughLink[] = " is reached through a link, so uninstall did not delete it.\r\n";
+    if (report.type == REC_STARTMENU_ICON && report.file)
+      return AppendLog(log, t, t[0] ? "\\" : "", report.file, kThroughLink, nullptr);
+    return AppendLog(log, t, kThroughLink, nullptr);
+  }
   const RecordType* type = FindRecordType(report.type);
   if (!type || !type->failureText) return true;
   bool directory = report.type == REC_DIRECTORY;
@@ -139,6 +148,7 @@ bool AppendLogLine(TextBuffer* log, const ItemReport& report) {
       break;
     case ItemOutcome::Removed:
     case ItemOutcome::AlreadyGone:
+    case ItemOutcome::ThroughLink:
       break;
   }
   return true;

@@ -24,6 +24,8 @@ Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteT
       // climbs out of it something no installer put there.
       if (!StaysInsidePrograms(text, file, isLeadByte)) return Refusal::OutsidePrograms;
       if (!programs) return Refusal::NoProgramsFolder;
+      // A part the system would trim may name another entry than the one it seems to.
+      if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
       char built[kPathBuffer];
       if (!BuildStartMenuPath(programs, text, file, startMenuPath ? startMenuPath : built,
                               isLeadByte))
