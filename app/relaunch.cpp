@@ -12,6 +12,7 @@
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
 #include "removal/record_limits.h"
+#include "removal/removal_lock.h"
 #include "removal/switches.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit start-up info");
@@ -92,7 +93,7 @@ bool PrepareAndStart(const char* commandLine, LauncherLink* link, HANDLE* copy) 
 int Relaunch(const char* commandLine) {
   Switches switches;
   if (!ParseSwitches(commandLine, &switches)) {
-    if (switches.quietness == Quietness::Interactive) {
+    if (ShowsBoxes(switches)) {
       char text[512];
       FormatBounded(text, sizeof text, msg::kUnknownSwitch,
                     static_cast<int>(switches.unknownLength), switches.unknown);
@@ -100,7 +101,15 @@ int Relaunch(const char* commandLine) {
     }
     return kExitBadSwitch;
   }
-  bool ask = switches.quietness == Quietness::Interactive;
+  bool ask = ShowsBoxes(switches);
+  // Taken before the question, so a second start for this file is told at once; the copy
+  // takes the same object while this process waits for it, and keeps it to its end.
+  // Without the lock (see its problem) the copy, which has a log, tells why.
+  RemovalLock lock;
+  if (lock.Take(switches.rest, nullptr) == LockResult::Busy) {
+    if (ask) MessageBoxA(nullptr, msg::kAlreadyRunning, msg::kCaption, MB_ICONERROR);
+    return kExitBusy;
+  }
   if (ask && MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return kExitCancelled;

@@ -24,6 +24,12 @@ void StopWithMessage(UninstallDialog* dialog, const char* text) {
   EndDialog(dialog->window, IDOK);
 }
 
+void StopNotFound(UninstallDialog* dialog) {
+  SetCursor(dialog->arrowCursor);
+  dialog->exitCode = StopNotInstalled(*dialog->settings, dialog->window, dialog->infoPath.Text());
+  EndDialog(dialog->window, IDOK);
+}
+
 class DialogProgress final : public RunProgress {
  public:
   explicit DialogProgress(UninstallDialog* dialog) : RunProgress(*dialog->settings), dialog_(dialog) {
@@ -69,6 +75,7 @@ void RunRemoval(UninstallDialog* dialog) {
   uint32_t size = 0;
   switch (LoadInfoFile(dialog->infoPath.Text(), &block, &size)) {
     case LoadResult::Loaded: break;
+    case LoadResult::NotFound: StopNotFound(dialog); return;
     case LoadResult::OpenFailed: StopWithMessage(dialog, msg::kOpenFailed); return;
     case LoadResult::NoMemory: StopWithMessage(dialog, msg::kNoMemory); return;
     case LoadResult::ReadFailed: StopWithMessage(dialog, msg::kReadFailed); return;
@@ -96,7 +103,7 @@ void RunRemoval(UninstallDialog* dialog) {
 
   RunPasses(info, dialog->infoPath.Text(), &progress, dialog->settings->launcherPath);
   dialog->exitCode = progress.ExitCode();
-  bool boxes = dialog->settings->quietness == Quietness::Interactive;
+  bool boxes = dialog->settings->boxes;
 
   // Success is claimed only when every item went.
   Completion completion = progress.failures || progress.lostLines ? Completion::SomeLeft
@@ -118,5 +125,5 @@ void RunRemoval(UninstallDialog* dialog) {
   EnableWindow(GetDlgItem(window, IDOK), TRUE);
   SetCursor(dialog->arrowCursor);
   // A silent run closes its dialog itself, as OK would.
-  if (!boxes) PostMessageA(window, WM_COMMAND, IDOK, 0);
+  if (dialog->settings->quietness != Quietness::Interactive) PostMessageA(window, WM_COMMAND, IDOK, 0);
 }

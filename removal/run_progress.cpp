@@ -20,8 +20,14 @@ int RunProgress::ExitCode() const { return ExitCodeFor(totals, damaged); }
 
 int StopRun(const RunSettings& settings, HWND owner, const char* text, int code) {
   settings.log->Line("Stopped: ", text, nullptr);
-  if (settings.quietness == Quietness::Interactive)
+  if (settings.boxes)
     MessageBoxA(owner, text, msg::kCaption, MB_ICONERROR);
   if (settings.link) settings.link->Report(code);
   return code;
+}
+
+int StopNotInstalled(const RunSettings& settings, HWND owner, const char* infoPath) {
+  settings.log->Line("Not installed: the uninstall information file ", infoPath, " does not exist",
+                     nullptr);
+  return StopRun(settings, owner, msg::kOpenFailed, settings.boxes ? kExitFatal : kExitNotInstalled);
 }

@@ -12,6 +12,7 @@
 
 struct RunSettings {
   Quietness quietness = Quietness::Interactive;
+  bool boxes = true;              // message boxes may be shown (interactive, no /SUPPRESSMSGBOXES)
   RunLog* log = nullptr;          // always present; may be closed
   LauncherLink* link = nullptr;   // null when no launcher waits for this run
   const char* launcherPath = nullptr;
@@ -38,3 +39,8 @@ class RunProgress : public RemovalObserver {
 // Reports a failure that stops the run before anything is removed: a message box where
 // boxes may be shown (owned by owner), the log, and the launcher. Returns the exit code.
 int StopRun(const RunSettings& settings, HWND owner, const char* text, int code);
+
+// The information file does not exist. A run that shows boxes says it cannot open the file,
+// as for any file it cannot open; one that shows none, as a deployment tool runs it, ends
+// with the code for "not installed", which such a tool takes as nothing left to do.
+int StopNotInstalled(const RunSettings& settings, HWND owner, const char* infoPath);

@@ -8,6 +8,7 @@ int RunSilently(const char* infoPath, const RunSettings& settings) {
   uint32_t size = 0;
   switch (LoadInfoFile(infoPath, &block, &size)) {
     case LoadResult::Loaded: break;
+    case LoadResult::NotFound: return StopNotInstalled(settings, nullptr, infoPath);
     case LoadResult::OpenFailed: return StopRun(settings, nullptr, msg::kOpenFailed, kExitFatal);
     case LoadResult::NoMemory: return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
     case LoadResult::ReadFailed: return StopRun(settings, nullptr, msg::kReadFailed, kExitFatal);

@@ -37,6 +37,8 @@ constexpr const char kWorkerFailed[] =
     "on memory.  Try running Uninstall again after closing all other running "
     "applications.";
 
+constexpr const char kAlreadyRunning[] = "The removal of this application is already under way.";
+
 // Filled in with the switch (its length, then its characters).
 constexpr const char kUnknownSwitch[] =
     "The switch %.*s is not known to this uninstaller.  Nothing was removed.";
