@@ -85,7 +85,7 @@ LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
   }
   if (error != ERROR_ALREADY_EXISTS) return LockResult::Taken;
   if (!MadeByAnAdministrator(object_))
-    return Unguarded("another program without administrator rights holds its name", error);
+    return Unguarded("another program without administrator rights holds its name", 0);
   // The launcher took the object before it started this copy and keeps it until this
   // copy has reported or ended: while it runs, the object of this name is its own.
   if (launcher && WaitForSingleObject(launcher, 0) == WAIT_TIMEOUT) return LockResult::Taken;
@@ -95,7 +95,8 @@ LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
 
 LockResult RemovalLock::Unguarded(const char* why, DWORD error) {
   Release();
-  FormatBounded(problem_, sizeof problem_, "%s (error %lu)", why, static_cast<unsigned long>(error));
+  if (error) FormatBounded(problem_, sizeof problem_, "%s (error %lu)", why, static_cast<unsigned long>(error));
+  else FormatBounded(problem_, sizeof problem_, "%s", why);
   return LockResult::Unguarded;
 }
 

@@ -36,6 +36,7 @@ class RemovalLock {
   void Release();
 
  private:
+  // Notes why (and the system's error, when not 0) and lets go of the object.
   LockResult Unguarded(const char* why, DWORD error);
   HANDLE object_ = nullptr;
   char problem_[192] = "";
