@@ -68,9 +68,11 @@ win32=${RZ_DEMO_WIN32:-build/win32}
 # The PE32 is what users get; it runs under WoW64 only where this kernel runs 32-bit code.
 if "$host/tests/wine/rz_probe32"; then
   program=$win32/reruzove.exe
+  export RZ_PROGRAM_KIND=pe32
   echo "demo: showing the shipped PE32, $program, under WoW64"
 else
   program=$win64/reruzove.exe
+  export RZ_PROGRAM_KIND=pe32plus
   echo "demo: this kernel runs no 32-bit code, so no PE32 can start: showing the PE32+, $program"
 fi
 driver=$win64/tools/demo/demo_driver.exe
@@ -149,7 +151,7 @@ rm -f "$work/display" "$work/report-go"
 session "$PWD/demo.sh" --inside-run $run_option &
 session=$!
 if [ $interactive -eq 0 ]; then
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     [ -s "$work/display" ] && break
     sleep 0.05
   done
@@ -173,12 +175,12 @@ shoot() {
   : >"$hand/shots/$name.ack"
 }
 run_start=$SECONDS
-deadline=$((SECONDS + (interactive ? 3600 : 180)))
+deadline=$((SECONDS + (interactive ? 3600 : 900)))
 while [ ! -f "$hand/result" ] && [ $SECONDS -lt $deadline ]; do
   for request in "$hand"/shots/*.req; do
     [ -f "$request" ] && shoot "$request"
   done
-  if [ ! -f "$hand/started" ] && [ $((SECONDS - run_start)) -gt 30 ]; then
+  if [ ! -f "$hand/started" ] && [ $((SECONDS - run_start)) -gt 120 ]; then
     die "the demo's driver did not start"
   fi
   [ -f "$hand/result" ] || kill -0 "$session" 2>/dev/null ||

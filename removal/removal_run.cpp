@@ -85,14 +85,11 @@ void RunRemoval(UninstallDialog* dialog) {
   DialogProgress progress(dialog);
   if (info.damage != Damage::None) {
     char line[128];
-    FormatBounded(line, sizeof line,
-                  "Uninstall information is damaged at byte %u; the items listed after it were "
-                  "not removed.\r\n",
-                  info.damageOffset);
+    FormatBounded(line, sizeof line, msg::kDamaged, info.damageOffset);
     progress.failures = true;
     progress.damaged = true;
     dialog->settings->log->Line(line, nullptr);
-    if (!AppendLog(&dialog->failureLog, line, nullptr)) ++progress.lostLines;
+    if (!AppendLog(&dialog->failureLog, line, "\r\n", nullptr)) ++progress.lostLines;
   }
 
   char text[kTextBuffer];

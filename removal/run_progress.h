@@ -36,9 +36,11 @@ class RunProgress : public RemovalObserver {
   const RunSettings& settings_;
 };
 
-// Reports a failure that stops the run before anything is removed: a message box where
-// boxes may be shown (owned by owner), the log, and the launcher. Returns the exit code.
-int StopRun(const RunSettings& settings, HWND owner, const char* text, int code);
+// Reports a failure that stops the run before anything is removed: a message box with
+// the icon where boxes may be shown (owned by owner), the log, and the launcher. Returns
+// the exit code.
+int StopRun(const RunSettings& settings, HWND owner, const char* text, int code,
+            UINT icon = MB_ICONERROR);
 
 // The information file does not exist. A run that shows boxes says it cannot open the file,
 // as for any file it cannot open; one that shows none, as a deployment tool runs it, ends

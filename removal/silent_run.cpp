@@ -1,5 +1,6 @@
 #include "removal/silent_run.h"
 
+#include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "res/messages.h"
 
@@ -17,7 +18,9 @@ int RunSilently(const char* infoPath, const RunSettings& settings) {
   RunProgress progress(settings);
   if (info.damage != Damage::None) {
     progress.damaged = true;
-    settings.log->Line("Damaged: ", DamageDescription(info.damage), "; the items listed after it were not removed", nullptr);
+    char line[128];
+    FormatBounded(line, sizeof line, msg::kDamaged, info.damageOffset);
+    settings.log->Line(line, nullptr);
   }
   RunPasses(info, infoPath, &progress, settings.launcherPath);
   return progress.ExitCode();

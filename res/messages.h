@@ -39,6 +39,12 @@ constexpr const char kWorkerFailed[] =
 
 constexpr const char kAlreadyRunning[] = "The removal of this application is already under way.";
 
+// Filled in with the byte offset of the first damaged record; shown in the failure box
+// and written to the log alike.
+constexpr const char kDamaged[] =
+    "Uninstall information is damaged at byte %u; the items listed after it were not "
+    "removed.";
+
 // Filled in with the switch (its length, then its characters).
 constexpr const char kUnknownSwitch[] =
     "The switch %.*s is not known to this uninstaller.  Nothing was removed.";

@@ -230,8 +230,10 @@ TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
                        Record(REC_DIRECTORY, Z(app)), Key(0x80000002u, arpKey)});
   ASSERT_TRUE(WriteBytes(info, records));
   HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, arpKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr), ERROR_SUCCESS);
+  // Written where the program's own installer would write it: a 32-bit installer's entry
+  // is in the 32-bit view, which Add/Remove Programs reads too.
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, arpKey.c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS | ProgramView(), nullptr, &key, nullptr), ERROR_SUCCESS);
   std::string uninstallString = "\"" + installed + "\" " + info;
   RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>("Rz App"), 7);
   RegSetValueExA(key, "UninstallString", 0, REG_SZ,

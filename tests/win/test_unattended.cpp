@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -191,14 +192,15 @@ TEST(Unattended, ExitCodes) {
     EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
     CloseHandle(held);
   }
-  {  // an unknown switch: nothing is done, nothing asked
+  {  // an unknown switch: nothing is done, nothing asked, no copy made
     App a = Install("Odd");
+    std::vector<std::string> copiesBefore = TempCopies();
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /S /QUIET " + a.info));
     EXPECT_EQ(launcher.Wait(60000), 87u);
     EXPECT_TRUE(FileExists(a.info));
     EXPECT_TRUE(DirectoryExists(a.dir + "\\lib"));
-    EXPECT_TRUE(TempCopies().empty() || true);
+    EXPECT_EQ(TempCopies(), copiesBefore);
   }
 }
 
@@ -220,6 +222,36 @@ TEST(Unattended, SilentShowsTheDialogAndEndsWithoutOk) {
   EXPECT_TRUE(WaitUntil([&] { return !FindTopWindow("Remove Application", "#32770", 0); }));
   EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(a.dir + "\\lib"); }));
   (void)dialogSeen;  // the dialog may come and go between two looks
+}
+
+// A damaged file is told in the same words by both front ends, the dialog of /SILENT and
+// the windowless run of /VERYSILENT: one line, with the offset, and no blank line after it.
+TEST(Unattended, ADamagedFileReadsTheSameInEveryLog) {
+  for (const char* quiet : {"/SILENT", "/VERYSILENT"}) {
+    SCOPED_TRACE(quiet);
+    App a = Install(std::string("Damaged") + (quiet[1] == 'S' ? "S" : "V"));
+    Bytes bytes;
+    {
+      FILE* f = fopen(a.info.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      int c;
+      while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+      fclose(f);
+    }
+    size_t damageAt = bytes.size();
+    Bytes tail = Record(REC_FILE, Z(a.dir + "\\after.txt"), 5000);  // reaches past the end
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    ASSERT_TRUE(WriteBytes(a.info, bytes));
+    std::string log = a.dir + "-damaged.log";
+    Child launcher;
+    ASSERT_TRUE(launcher.Start(a.exe, std::string("reruzove.exe ") + quiet + " /LOG=" + log + " " + a.info));
+    EXPECT_EQ(launcher.Wait(60000), 1u);
+    std::string text = ReadText(log);
+    std::string line = "Uninstall information is damaged at byte " + std::to_string(damageAt) +
+                       "; the items listed after it were not removed.\r\n";
+    EXPECT_NE(text.find("\n" + line), std::string::npos) << text;
+    EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos) << text;
+  }
 }
 
 // A run that is killed midway leaves a log of what it did, written as it went; the

@@ -38,7 +38,7 @@ function(rz_win_test name)
       endif()
       add_test(NAME ${kind}.${name}
                COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run.sh ${RZ_WINE_TEMPLATE} ${T_TIMEOUT}
-                       ${probe} --stage ${program}
+                       --kind ${label} ${probe} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
       set_tests_properties(${kind}.${name} PROPERTIES FIXTURES_REQUIRED wine
@@ -51,7 +51,8 @@ rz_win_test(win_entry_tests SOURCES test_entry.cpp STARTS_PROGRAM)
 rz_win_test(win_removal_tests SOURCES test_removal.cpp STARTS_PROGRAM)
 rz_win_test(win_relaunch_tests SOURCES test_relaunch.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
-rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp)
+rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp
+            test_worker_start.cpp)
 rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM)

@@ -2,8 +2,11 @@
 # Runs one Windows executable under Wine 10 in the private root (wine-env.sh), in a
 # throwaway prefix cloned from the template, with its own Xvfb display and wineserver,
 # under a time bound; passes its exit code on.
-# Usage: run.sh TEMPLATE SECONDS [--probe32 PROBE] [--stage FILE]... EXE [ARGS...]
-# Staged files and EXE are copied to C:\stage\ and EXE is started from there. With
+# Usage: run.sh TEMPLATE SECONDS [--kind pe32|pe32plus] [--probe32 PROBE] [--stage FILE]...
+#               EXE [ARGS...]
+# Staged files and EXE are copied to C:\stage\ and EXE is started from there. --kind
+# names the build of the program staged as reruzove.exe, for the test kit
+# (RZ_PROGRAM_KIND), which sets up registry keys in the view that build sees. With
 # --probe32 a staged file is a PE32 that EXE starts: where PROBE finds that this kernel
 # runs no 32-bit code, the run ends with 77 (skipped) before Wine starts.
 set -uo pipefail
@@ -11,6 +14,7 @@ template=$1; seconds=$2; shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
 
+if [ "${1:-}" = "--kind" ]; then export RZ_PROGRAM_KIND=$2; shift 2; fi
 probe=()
 if [ "${1:-}" = "--probe32" ]; then probe=(--probe32 "$2"); shift 2; fi
 stage=()
