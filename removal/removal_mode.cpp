@@ -76,7 +76,7 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
   settings.log = &log;
   bool known = ParseSwitches(commandText, &switches);
   settings.quietness = switches.quietness;
-  settings.boxes = ShowsBoxes(switches);
+  settings.suppressBoxes = switches.suppressBoxes;
   LauncherLink link;
   if (link.Adopt()) settings.link = &link;
   if (!known) {

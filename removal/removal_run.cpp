@@ -100,7 +100,7 @@ void RunRemoval(UninstallDialog* dialog) {
 
   RunPasses(info, dialog->infoPath.Text(), &progress, dialog->settings->launcherPath);
   dialog->exitCode = progress.ExitCode();
-  bool boxes = dialog->settings->boxes;
+  bool boxes = dialog->settings->ShowsBoxes();
 
   // Success is claimed only when every item went.
   Completion completion = progress.failures || progress.lostLines ? Completion::SomeLeft

@@ -12,11 +12,13 @@
 
 struct RunSettings {
   Quietness quietness = Quietness::Interactive;
-  bool boxes = true;              // message boxes may be shown (interactive, no /SUPPRESSMSGBOXES)
+  bool suppressBoxes = false;     // /SUPPRESSMSGBOXES
   RunLog* log = nullptr;          // always present; may be closed
   LauncherLink* link = nullptr;   // null when no launcher waits for this run
   const char* launcherPath = nullptr;
   HANDLE launcher = nullptr;      // the waiting launcher's process, or null
+  // Message boxes may be shown: an interactive run without /SUPPRESSMSGBOXES.
+  bool ShowsBoxes() const { return quietness == Quietness::Interactive && !suppressBoxes; }
 };
 
 class RunProgress : public RemovalObserver {

@@ -181,13 +181,19 @@ TEST(Unattended, ExitCodes) {
     EXPECT_EQ(launcher.Wait(60000), 1603u);
     EXPECT_TRUE(FileExists(a.info));
   }
-  {  // another removal of the same file is under way
-    App a = Install("Held");
+  {  // another removal of the same file is under way, named by its long or short path
+    App a = Install("HeldByAnother");
     HANDLE held = HoldLockOf(a.info, "O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)");
     ASSERT_NE(held, nullptr);
-    Child launcher;
-    ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT " + a.info));
-    EXPECT_EQ(launcher.Wait(60000), 1618u);
+    char shortPath[MAX_PATH];
+    DWORD n = GetShortPathNameA(a.info.c_str(), shortPath, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    ASSERT_NE(a.info, shortPath);
+    for (const std::string& path : {a.info, std::string(shortPath)}) {
+      Child launcher;
+      ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT " + path));
+      EXPECT_EQ(launcher.Wait(60000), 1618u) << path;
+    }
     EXPECT_TRUE(FileExists(a.info));
     EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
     CloseHandle(held);
@@ -404,29 +410,33 @@ TEST(Unattended, TwoLaunchersForOneFileRemoveItOnce) {
   EXPECT_EQ(Occurrences(text, "Removal ended; exit code "), 1u);
 }
 
-// Removals of two applications started together run side by side: neither waits for the
-// other nor is refused.
+// Removals of two applications run side by side: while the first one's copy still holds
+// its lock (its dialog waits for OK), the second application is removed whole, neither
+// waiting nor refused.
 TEST(Unattended, TwoApplicationsAreRemovedSideBySide) {
-  std::vector<std::string> filesA, filesB;
-  App a = Install("SideA", ManyFiles("SideA", 800, &filesA));
-  App b = Install("SideB", ManyFiles("SideB", 800, &filesB));
-  Child first, second;
-  ASSERT_TRUE(first.Start(a.exe, "reruzove.exe /VERYSILENT " + a.info));
+  App a = Install("SideA");
+  App b = Install("SideB");
+  Child first;
+  ASSERT_TRUE(first.Start(a.exe, "reruzove.exe " + a.info));
+  HWND question = WaitForMessageBox(first.pid());
+  ASSERT_NE(question, nullptr);
+  PressButton(question, IDYES);
+  EXPECT_EQ(first.Wait(60000), 0u);
+  HWND dialog = WaitForWindow("Remove Application", "#32770", 0);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }, 60000));
+
+  Child second;
   ASSERT_TRUE(second.Start(b.exe, "reruzove.exe /VERYSILENT " + b.info));
-  // Both run at once: each has removed some of its files before either has ended.
-  bool overlapped = false;
-  WaitUntil([&] {
-    overlapped |= !FileExists(filesA.front()) && !FileExists(filesB.front()) && first.Running() &&
-                  second.Running();
-    return !first.Running() && !second.Running();
-  }, 120000);
-  EXPECT_EQ(first.Wait(0), 0u);
-  EXPECT_EQ(second.Wait(0), 0u);
-  EXPECT_TRUE(overlapped);
-  EXPECT_FALSE(FileExists(filesA.back()));
-  EXPECT_FALSE(FileExists(filesB.back()));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\RzQuiet\\SideA"));
+  EXPECT_EQ(second.Wait(60000), 0u);
+  EXPECT_FALSE(FileExists(b.info));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\RzQuiet\\SideB"));
+  EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(b.dir); }, 10000));
+  EXPECT_TRUE(IsWindow(dialog)) << "the first removal was still under way";
+
+  PressButton(dialog, IDOK);
+  EXPECT_TRUE(WaitForWindowGone(dialog));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\RzQuiet\\SideA"));
 }
 
 // The launcher hands the lock to its copy, which keeps it after the launcher has ended
