@@ -29,14 +29,13 @@ if [ "${1:-}" = "--inside-run" ]; then
   "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Demo /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Demo /d 1024x768 /f >/dev/null 2>&1
   "$WINE" 'C:\demo\demo_driver.exe' run "$@" 2>>"$RZ_DEMO_WORK/wine.log" &
-  while [ ! -f "$RZ_DEMO_WORK/report-go" ]; do sleep 0.05; done
+  wait_for 3600 test -f "$RZ_DEMO_WORK/report-go" || exit 1
   [ "$(cat "$RZ_DEMO_WORK/report-go")" = report ] || exit 0
   exec "$WINE" 'C:\demo\demo_driver.exe' report 2>>"$RZ_DEMO_WORK/wine.log"
 fi
 
 interactive=0
 quiet=0
-layout_option=
 out=build/demo
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -124,7 +123,7 @@ session() {
 driver_step() { session "$WINE" 'C:\demo\demo_driver.exe' "$@" 2>>"$work/wine.log"; }
 
 say "Installing the sample application"
-driver_step layout $layout_option || die "the sample could not be laid out"
+driver_step layout || die "the sample could not be laid out"
 # Where the information file goes, as the driver registered it, on drive C:.
 info_win=$(cat "$hand/info-path")
 case "$info_win" in 'C:\'*) ;; *) die "the information file is not on drive C: ($info_win)" ;; esac
@@ -151,11 +150,7 @@ rm -f "$work/display" "$work/report-go"
 session "$PWD/demo.sh" --inside-run $run_option &
 session=$!
 if [ $interactive -eq 0 ]; then
-  for _ in $(seq 1 600); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  [ -s "$work/display" ] || die "Xvfb did not start"
+  wait_for 30 test -s "$work/display" || die "Xvfb did not start"
   DISPLAY=$(cat "$work/display")
   export DISPLAY
 fi

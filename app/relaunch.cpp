@@ -11,7 +11,7 @@
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 #include "removal/removal_lock.h"
 #include "removal/switches.h"
 
@@ -95,8 +95,7 @@ int Relaunch(const char* commandLine) {
   if (!ParseSwitches(commandLine, &switches)) {
     if (ShowsBoxes(switches)) {
       char text[512];
-      FormatBounded(text, sizeof text, msg::kUnknownSwitch,
-                    static_cast<int>(switches.unknownLength), switches.unknown);
+      FormatUnknownSwitch(switches, text, sizeof text);
       MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
     }
     return kExitBadSwitch;

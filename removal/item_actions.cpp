@@ -6,7 +6,7 @@
 
 #include "dlglib/bounded_format.h"
 #include "dlglib/system_lookup.h"
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 
 namespace {
 

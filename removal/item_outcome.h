@@ -11,6 +11,7 @@ enum class ItemOutcome : uint8_t {
   Failed,        // it is there and could not be removed; error says why
   AtRestart,     // in use: scheduled for deletion when the computer restarts
 };
+constexpr int kOutcomeCount = static_cast<int>(ItemOutcome::AtRestart) + 1;  // the last, plus one
 
 struct ItemReport {
   int8_t type;        // the record's type

@@ -7,16 +7,16 @@
 
 #include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
-#include "removal/record_limits.h"
-#include "removal/record_types.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_refusal.h"
+#include "removal/format/record_types.h"
 #include "removal/shell_notices.h"
+#include "res/messages.h"
 
 namespace {
 
 // The passes run in the order of the dialog's category labels (the record table's
 // order): what a later pass removes may only be empty once an earlier one has run.
-static_assert(kRecordPassCount == kPassCount, "one pass for each category");
-
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
 bool SameText(const char* a, const char* b, int n) {
@@ -83,7 +83,7 @@ class Run {
   }
 
   RunTotals Go() {
-    for (int pass = 0; pass < kPassCount; ++pass) {
+    for (int pass = 0; pass < static_cast<int>(kRecordPassCount); ++pass) {
       observer_->OnPassStarted(pass);
       uint32_t cursor = 0;
       UninstallRecord record;
@@ -131,7 +131,7 @@ class Run {
             return;
           }
         }
-        if (!FileFits(record.text)) {
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
           Report(record, Refused());
           return;
         }
@@ -141,10 +141,7 @@ class Run {
       }
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
-        // The system would read a wildcard as a pattern; such a path is never removed.
-        // A path whose last part the system would trim may name another directory.
-        if (!DirectoryFits(record.text) || HasWildcard(record.text) ||
-            EndsTrimmed(record.text, IsAnsiLeadByte)) {
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
           Report(record, Refused());
           return;
         }
@@ -166,13 +163,12 @@ class Run {
 
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
-    // A name that adds nothing would address the Programs folder itself, and one that
-    // climbs out of it something no installer put there: it is left.
-    if (!StaysInsidePrograms(record.text, icon ? record.file : nullptr, IsAnsiLeadByte)) return;
     char path[kPathBuffer];
-    const char* programs = ProgramsFolder();
-    // Without the Programs folder there is nothing safe to address.
-    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path, IsAnsiLeadByte)) {
+    Refusal refusal = RefusalOf(record, ProgramsFolder(), IsAnsiLeadByte, path);
+    // A name outside the Programs folder is left without a word: it names nothing the
+    // installer put there. Without the Programs folder there is nothing safe to address.
+    if (refusal == Refusal::OutsidePrograms) return;
+    if (refusal != Refusal::None) {
       Report(record, Refused());
       return;
     }
@@ -184,8 +180,7 @@ class Run {
   }
 
   void ActOnKey(const UninstallRecord& record) {
-    // An empty subkey would address the root key itself.
-    if (!IsPredefinedRoot(record.root) || record.text[0] == '\0' || !SubkeyFits(record.text)) {
+    if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
       Report(record, Refused());
       return;
     }
@@ -294,6 +289,17 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   *block = data;
   *size = bytes;
   return LoadResult::Loaded;
+}
+
+const char* LoadFailureText(LoadResult result) {
+  switch (result) {
+    case LoadResult::Loaded: return nullptr;
+    case LoadResult::NotFound:
+    case LoadResult::OpenFailed: return msg::kOpenFailed;
+    case LoadResult::NoMemory: return msg::kNoMemory;
+    case LoadResult::ReadFailed: return msg::kReadFailed;
+  }
+  return msg::kReadFailed;
 }
 
 RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,

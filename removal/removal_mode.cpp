@@ -81,8 +81,7 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
   if (link.Adopt()) settings.link = &link;
   if (!known) {
     char text[512];
-    FormatBounded(text, sizeof text, msg::kUnknownSwitch, static_cast<int>(switches.unknownLength),
-                  switches.unknown);
+    FormatUnknownSwitch(switches, text, sizeof text);
     return StopRun(settings, nullptr, text, kExitBadSwitch);
   }
   char logPath[MAX_PATH] = "";

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "dlglib/bounded_format.h"
-#include "removal/record_limits.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_types.h"
+#include "removal/format/uninstall_info.h"
 
 namespace {
 
@@ -21,15 +22,8 @@ const char* OutcomeWord(ItemOutcome outcome) {
 }
 
 const char* KindWord(int8_t type) {
-  switch (type) {
-    case REC_FILE: return "file";
-    case REC_DIRECTORY: return "directory";
-    case REC_STARTMENU_ICON: return "Start-menu icon";
-    case REC_STARTMENU_FOLDER: return "Start-menu folder";
-    case REC_REGISTRY_KEY: return "registry key";
-    case REC_REGISTRY_KEY_64: return "registry key (64-bit view)";
-  }
-  return "item";
+  const RecordType* t = FindRecordType(type);
+  return t ? t->logWord : "item";
 }
 
 }  // namespace
@@ -65,7 +59,7 @@ void RunLog::Item(const ItemReport& report) {
   if (!IsOpen()) return;
   char line[kPathBuffer * 2 + 512];
   char where[kPathBuffer * 2 + 8] = "";
-  if (report.type == REC_REGISTRY_KEY || report.type == REC_REGISTRY_KEY_64) {
+  if (InRegistryPass(report.type)) {
     const char* root = RootShortName(report.root);
     FormatBounded(where, sizeof where, "%s\\%s", root ? root : "(unknown root)", report.text);
   } else if (report.file) {

@@ -7,13 +7,10 @@
 int RunSilently(const char* infoPath, const RunSettings& settings) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  switch (LoadInfoFile(infoPath, &block, &size)) {
-    case LoadResult::Loaded: break;
-    case LoadResult::NotFound: return StopNotInstalled(settings, nullptr, infoPath);
-    case LoadResult::OpenFailed: return StopRun(settings, nullptr, msg::kOpenFailed, kExitFatal);
-    case LoadResult::NoMemory: return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
-    case LoadResult::ReadFailed: return StopRun(settings, nullptr, msg::kReadFailed, kExitFatal);
-  }
+  LoadResult loaded = LoadInfoFile(infoPath, &block, &size);
+  if (loaded == LoadResult::NotFound) return StopNotInstalled(settings, nullptr, infoPath);
+  if (const char* failure = LoadFailureText(loaded))
+    return StopRun(settings, nullptr, failure, kExitFatal);
   UninstallInfo info = ReadUninstallInfo(block, size);
   RunProgress progress(settings);
   if (info.damage != Damage::None) {

@@ -31,3 +31,6 @@ inline bool ShowsBoxes(const Switches& s) {
 
 // Reads the leading switches of text. False when one is not known: out->unknown names it.
 bool ParseSwitches(const char* text, Switches* out);
+
+// The message that refuses the unknown switch of switches, into out (size bytes).
+void FormatUnknownSwitch(const Switches& switches, char* out, size_t size);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "removal/failure_log.h"
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 #include "removal/removal_texts.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "app/private_access.h"
 #include "res/messages.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "res/messages.h"
-#include "removal/uninstall_info.h"
+#include "removal/uninstall_dialog.h"
+#include "removal/format/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
@@ -20,8 +21,6 @@ using namespace testbytes;
 
 namespace {
 
-constexpr int kMarkers[] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS, IDC_MARK_FOLDERS,
-                            IDC_MARK_REGISTRY};
 
 Bytes File(const std::string& path) { return Record(REC_FILE, Z(path)); }
 Bytes Dir(const std::string& path) { return Record(REC_DIRECTORY, Z(path)); }
@@ -115,7 +114,7 @@ TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
   EXPECT_TRUE(IsControlVisible(r.dialog, IDC_DONE_TEXT));
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "Rz whole has been successfully removed from your computer.");
-  for (int marker : kMarkers) {
+  for (int marker : kPassMarkers) {
     EXPECT_TRUE(IsControlVisible(r.dialog, marker)) << marker;
     EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
   }
@@ -225,7 +224,7 @@ TEST(Removal, EmptyFileShowsTheGenericTextsAndAllCheckMarks) {
             "Uninstall is now removing the following application components from your computer:");
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "The application has been successfully removed from your computer.");
-  for (int marker : kMarkers) {
+  for (int marker : kPassMarkers) {
     EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
     EXPECT_FALSE(ControlShowsBitmap(r.dialog, marker, IDB_CURRENT)) << marker;
   }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "removal/format/uninstall_info.h"
 #include "removal/removal_lock.h"
-#include "removal/uninstall_info.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"

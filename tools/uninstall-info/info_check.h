@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "removal/record_types.h"
+#include "removal/format/record_types.h"
 
 // A long Programs folder as a typical machine has it: the 20-character user name is the
 // longest Windows allows.

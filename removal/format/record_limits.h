@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
+#include "dlglib/text_chars.h"
 
-// Tells whether a byte opens a double-byte character in the ANSI code page; null for a
-// single-byte code page. In a double-byte code page a trail byte of 0x5C is no "\\".
-using LeadByteTest = bool (*)(unsigned char);
+constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
 
 // True when the first n bytes of s end in a "\\" character (not a trail byte).
 bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte);
@@ -42,10 +40,6 @@ bool NamesNothing(const char* name);
 bool IsFullPath(const char* path);
 // True when the path holds a "*" or a "?".
 bool HasWildcard(const char* path);
-
-// Tells whether a byte opens a double-byte character in the ANSI code page; null for a
-// single-byte code page. In a double-byte code page a trail byte of 0x5C is no "\".
-using LeadByteTest = bool (*)(unsigned char);
 
 // True when the last part of a directory path (trailing "\" aside) ends in a dot or a
 // blank, which the system trims in most calls but not in all: such a path may name

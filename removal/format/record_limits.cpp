@@ -1,4 +1,4 @@
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 
 #include <cstring>
 
