@@ -26,6 +26,8 @@ Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteT
       // A part the system would trim may name another entry, the Programs folder among them.
       if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
       if (!programs) return Refusal::NoProgramsFolder;
+      // A part the system would trim may name another entry than the one it seems to.
+      if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
       char built[kPathBuffer];
       if (!BuildStartMenuPath(programs, text, file, startMenuPath ? startMenuPath : built,
                               isLeadByte))

@@ -251,7 +251,7 @@ class Checker {
                   std::to_string(programs_.size()) + " characters; skipped");
         return;
       case Refusal::TrimmedName:
-        if (PassOf(r.type) == RecordPass::Directories)
+        if (pass == RecordPass::Directories)
           Add(r.offset, Finding::TrimmedName,
               head + "ends in a dot or a blank, which the system trims, so it may name another "
                      "directory; not removed");
