@@ -23,8 +23,6 @@ Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteT
       // A name that adds nothing would address the Programs folder itself, and one that
       // climbs out of it something no installer put there.
       if (!StaysInsidePrograms(text, file, isLeadByte)) return Refusal::OutsidePrograms;
-      // A part the system would trim may name another entry, the Programs folder among them.
-      if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
       if (!programs) return Refusal::NoProgramsFolder;
       // A part the system would trim may name another entry than the one it seems to.
       if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
