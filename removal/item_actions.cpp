@@ -164,6 +164,29 @@ ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DW
   return {ItemOutcome::Failed, error};
 }
 
+// A directory, removed only when it is empty, or with icon a Start-menu icon entry: a
+// shortcut file, or an empty directory. schedule null: nothing goes at restart.
+ActionResult RemoveEntry(const wchar_t* path, RestartSchedule* schedule, bool icon) {
+  Item item;
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                     FILE_FLAG_BACKUP_SEMANTICS, &item);
+  if (reach != Reach::Opened) return Unopened(reach, item);
+  FILE_BASIC_INFO basic;
+  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
+  bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // A file named as a directory is not the directory's to remove.
+  if (!directory && !icon) return {ItemOutcome::Failed, ERROR_DIRECTORY};
+  DWORD error = Dispose(item.handle, directory);
+  if (error == 0) return {ItemOutcome::Removed, 0, directory};
+  if (!directory || error != ERROR_DIR_NOT_EMPTY) return {ItemOutcome::Failed, error};
+  // Not empty only because of files that go at restart: it goes after them, since the
+  // system carries out the scheduled deletions in the order they were made.
+  if (schedule && schedule->count > 0 && HoldsOnlyScheduled(item.handle, item.final, *schedule) &&
+      ScheduleAtRestart(item.final, schedule))
+    return {ItemOutcome::AtRestart, 0};
+  return {ItemOutcome::KeptNotEmpty, 0};
+}
+
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
 
 // RegDeleteKeyExA, which can address the other registry view, is missing before Vista's
@@ -228,23 +251,7 @@ ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
 }
 
 ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule) {
-  Item item;
-  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
-                     FILE_FLAG_BACKUP_SEMANTICS, &item);
-  if (reach != Reach::Opened) return Unopened(reach, item);
-  FILE_BASIC_INFO basic;
-  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
-  // A file named as a directory is not the directory's to remove.
-  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
-  DWORD error = Dispose(item.handle, true);
-  if (error == 0) return {ItemOutcome::Removed, 0};
-  if (error != ERROR_DIR_NOT_EMPTY) return {ItemOutcome::Failed, error};
-  // Not empty only because of files that go at restart: it goes after them, since the
-  // system carries out the scheduled deletions in the order they were made.
-  if (schedule->count > 0 && HoldsOnlyScheduled(item.handle, item.final, *schedule) &&
-      ScheduleAtRestart(item.final, schedule))
-    return {ItemOutcome::AtRestart, 0};
-  return {ItemOutcome::KeptNotEmpty, 0};
+  return RemoveEntry(path, schedule, false);
 }
 
 ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view) {
@@ -256,32 +263,9 @@ ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view) {
   return {ItemOutcome::Failed, static_cast<DWORD>(result)};
 }
 
-ActionResult RemoveStartMenuIconItem(const wchar_t* path) {
-  Item item;
-  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &item);
-  if (reach != Reach::Opened) return Unopened(reach, item);
-  FILE_BASIC_INFO basic;
-  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
-  // An icon entry may name an empty directory instead of a shortcut.
-  bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  DWORD error = Dispose(item.handle, directory);
-  if (error == 0) return {ItemOutcome::Removed, 0, directory};
-  if (directory && error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
-  return {ItemOutcome::Failed, error};
-}
+ActionResult RemoveStartMenuIconItem(const wchar_t* path) { return RemoveEntry(path, nullptr, true); }
 
-ActionResult RemoveStartMenuFolderItem(const wchar_t* path) {
-  Item item;
-  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &item);
-  if (reach != Reach::Opened) return Unopened(reach, item);
-  FILE_BASIC_INFO basic;
-  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
-  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
-  DWORD error = Dispose(item.handle, true);
-  if (error == 0) return {ItemOutcome::Removed, 0};
-  if (error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
-  return {ItemOutcome::Failed, error};
-}
+ActionResult RemoveStartMenuFolderItem(const wchar_t* path) { return RemoveEntry(path, nullptr, false); }
 
 bool GetProgramsFolder(char* out) {
   out[0] = '\0';
