@@ -427,9 +427,11 @@ TEST(Unattended, AMissingFileIsNotInstalledWhenNoBoxMayShow) {
     std::string path;
     DWORD code;
   } cases[] = {
-      {"/VERYSILENT", a.dir + "\\gone.dat", 1605},
-      {"/SILENT", a.dir + "\\gone.dat", 1605},
-      {"/SUPPRESSMSGBOXES", a.dir + "\\gone.dat", 1605},
+      // Each case its own path: a run's copy lets go of the file's lock only as it ends,
+      // a moment after its launcher has.
+      {"/VERYSILENT", a.dir + "\\gone1.dat", 1605},
+      {"/SILENT", a.dir + "\\gone2.dat", 1605},
+      {"/SUPPRESSMSGBOXES", a.dir + "\\gone3.dat", 1605},
       {"/VERYSILENT", a.dir + "\\gone\\uninst.dat", 1605},  // its folder is gone too
       {"/VERYSILENT", "\"" + a.info + "\"", 1603},           // a name no file can have
   };
@@ -448,7 +450,7 @@ TEST(Unattended, AMissingFileIsNotInstalledWhenNoBoxMayShow) {
   }
   // Interactive: asked, then told as before.
   Child launcher;
-  ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe " + a.dir + "\\gone.dat"));
+  ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe " + a.dir + "\\gone4.dat"));
   HWND question = WaitForMessageBox(launcher.pid());
   ASSERT_NE(question, nullptr);
   ASSERT_EQ(MessageBoxText(question), msg::kConfirm);
@@ -527,7 +529,7 @@ TEST(Unattended, TwoApplicationsAreRemovedSideBySide) {
 // The launcher hands the lock to its copy, which keeps it after the launcher has ended
 // and until its dialog is closed: every second start in that time, whatever its switches,
 // spelling of the path or way of starting, ends with 1618 and removes nothing. Once the
-// dialog is closed the lock is free, and the application is gone.
+// copy has ended the lock is free, and the application is gone.
 TEST(Unattended, TheCopyHoldsTheLockUntilItHasFinished) {
   App a = Install("Handed");
   std::string info = a.info;
@@ -539,6 +541,10 @@ TEST(Unattended, TheCopyHoldsTheLockUntilItHasFinished) {
   EXPECT_EQ(launcher.Wait(60000), 0u);
   HWND dialog = WaitForWindow("Remove Application", "#32770", 0);
   ASSERT_NE(dialog, nullptr);
+  DWORD copyId = 0;
+  GetWindowThreadProcessId(dialog, &copyId);
+  Child copy;
+  ASSERT_TRUE(copy.Adopt(copyId));
   ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }, 60000));
   ASSERT_FALSE(FileExists(info));
 
@@ -580,6 +586,7 @@ TEST(Unattended, TheCopyHoldsTheLockUntilItHasFinished) {
 
   PressButton(dialog, IDOK);
   ASSERT_TRUE(WaitForWindowGone(dialog));
+  EXPECT_EQ(copy.Wait(), 0u);
   Child after;
   ASSERT_TRUE(after.Start(ProgramPath(), "reruzove.exe /VERYSILENT " + info));
   EXPECT_EQ(after.Wait(60000), 1605u) << "the lock is free, and the application is gone";
