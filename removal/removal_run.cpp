@@ -28,12 +28,11 @@ void StopNotFound(UninstallDialog* dialog) {
 
 class DialogProgress final : public RunProgress {
  public:
-  explicit DialogProgress(UninstallDialog* dialog) : RunProgress(*dialog->settings), dialog_(dialog) {
-    arrow_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
-                        LR_LOADMAP3DCOLORS);
-    check_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
-                        LR_LOADMAP3DCOLORS);
-  }
+  explicit DialogProgress(UninstallDialog* dialog)
+      : RunProgress(*dialog->settings),
+        dialog_(dialog),
+        arrow_(dialog->arrowBitmap.Get()),
+        check_(dialog->doneBitmap.Get()) {}
 
   void OnPassStarted(int pass) override {
     ShowWindow(GetDlgItem(dialog_->window, kPassMarkers[pass]), SW_SHOW);
@@ -60,8 +59,8 @@ class DialogProgress final : public RunProgress {
   }
 
   UninstallDialog* dialog_;
-  HANDLE arrow_;
-  HANDLE check_;
+  HGDIOBJ arrow_;  // the dialog's: the markers show them after the run has ended
+  HGDIOBJ check_;
 };
 
 }  // namespace
