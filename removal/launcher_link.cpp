@@ -36,16 +36,36 @@ DWORD LauncherLink::WaitForCopy(HANDLE copyProcess) {
   return kExitSomeLeft;
 }
 
+namespace {
+
+// The hexadecimal number at text into *value; the first character after it, or null when
+// there are no digits or more than 16. The runtime's own parser costs the program kilobytes.
+const char* ReadHex(const char* text, uint64_t* value) {
+  uint64_t v = 0;
+  int digits = 0;
+  for (;; ++text, ++digits) {
+    char c = *text;
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) break;
+    v = v << 4 | static_cast<uint64_t>(d);
+  }
+  if (digits == 0 || digits > 16) return nullptr;
+  *value = v;
+  return text;
+}
+
+}  // namespace
+
 bool LauncherLink::Adopt() {
   char value[64];
   DWORD n = GetEnvironmentVariableA(kVariable, value, sizeof value);
   if (n == 0 || n >= sizeof value) return false;
   SetEnvironmentVariableA(kVariable, nullptr);  // not handed on to anything this starts
-  unsigned long long event = 0, mapping = 0;
-  char* end = nullptr;
-  event = strtoull(value, &end, 16);
+  uint64_t event = 0, mapping = 0;
+  const char* end = ReadHex(value, &event);
   if (!end || *end != ':') return false;
-  mapping = strtoull(end + 1, &end, 16);
+  end = ReadHex(end + 1, &mapping);
   if (!end || *end != '\0') return false;
   event_.Reset(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(event)));
   mapping_.Reset(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(mapping)));
