@@ -188,27 +188,29 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
   return ok;
 }
 
+// Ends the launcher with code, having shown text in an error box where boxes may be shown:
+// the one place the launcher reports what stops it.
+int Refuse(bool showBox, const char* text, int code) {
+  if (showBox) MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
+  return code;
+}
+
 }  // namespace
 
 int Relaunch(const char* commandLine) {
   Switches switches;
   if (!ParseSwitches(commandLine, &switches)) {
-    if (ShowsBoxes(switches)) {
-      char text[512];
-      FormatUnknownSwitch(switches, text, sizeof text);
-      MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
-    }
-    return kExitBadSwitch;
+    char text[512];
+    FormatUnknownSwitch(switches, text, sizeof text);
+    return Refuse(ShowsBoxes(switches), text, kExitBadSwitch);
   }
   bool ask = ShowsBoxes(switches);
   // Taken before the question, so a second start for this file is told at once; the copy
   // takes the same object while this process waits for it, and keeps it to its end.
   // Without the lock (see its problem) the copy, which has a log, tells why.
   RemovalLock lock;
-  if (lock.Take(switches.rest, nullptr) == LockResult::Busy) {
-    if (ask) MessageBoxA(nullptr, msg::kAlreadyRunning, msg::kCaption, MB_ICONERROR);
-    return kExitBusy;
-  }
+  if (lock.Take(switches.rest, nullptr) == LockResult::Busy)
+    return Refuse(ask, msg::kAlreadyRunning, kExitBusy);
   if (ask && MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return kExitCancelled;
@@ -221,25 +223,17 @@ int Relaunch(const char* commandLine) {
     DWORD n = GetFullPathNameA(rest, sizeof full, full, nullptr);
     if (n == 0 || n >= sizeof full ||
         !FormatBounded(resolved, sizeof resolved, "%.*s%s", static_cast<int>(rest - commandLine),
-                       commandLine, full)) {
-      if (ask) MessageBoxA(nullptr, msg::kOpenFailed, msg::kCaption, MB_ICONERROR);
-      return kExitFatal;
-    }
+                       commandLine, full))
+      return Refuse(ask, msg::kOpenFailed, kExitFatal);
     commandLine = resolved;
   }
   TextBuffer copyLine;
-  if (!BuildCopyCommandLine(commandLine, &copyLine)) {
-    if (ask) MessageBoxA(nullptr, msg::kOpenFailed, msg::kCaption, MB_ICONERROR);
-    return kExitFatal;
-  }
+  if (!BuildCopyCommandLine(commandLine, &copyLine)) return Refuse(ask, msg::kOpenFailed, kExitFatal);
   LauncherLink link;
   ScopedHandle copy;
   bool started = PrepareAndStart(copyLine.chars, &link, &copy);
   copyLine.Release();
-  if (!started) {
-    if (ask) MessageBoxA(nullptr, msg::kPrepareFailed, msg::kCaption, MB_ICONERROR);
-    return kExitFatal;
-  }
+  if (!started) return Refuse(ask, msg::kPrepareFailed, kExitFatal);
   // Whoever started this process waits for it: it ends once the removal has finished,
   // with the outcome the copy reports.
   return static_cast<int>(link.WaitForCopy(copy.Get()));

@@ -3,7 +3,7 @@
 #include "res/messages.h"
 #include "dlglib/thread_wait.h"
 #include "removal/exit_codes.h"
-#include "removal/removal_run.h"
+#include "removal/dialog_worker.h"
 
 /* How the worker and the dialog share this object:
  *

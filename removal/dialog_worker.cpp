@@ -1,4 +1,4 @@
-#include "removal/removal_run.h"
+#include "removal/dialog_worker.h"
 
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
@@ -40,11 +40,11 @@ class DialogProgress final : public RunProgress {
   }
   void OnItem(const ItemReport& report) override {
     RunProgress::OnItem(report);
-    LogLine kind = LogLineKind(report);
-    if (kind == LogLine::None) return;
-    if (kind == LogLine::Failure) failures = true;
-    if (kind == LogLine::Restart) restart = true;
-    if (!AppendLogLine(&dialog_->failureLog, report)) ++lostLines;
+    FailureLine kind = FailureLineKind(report);
+    if (kind == FailureLine::None) return;
+    if (kind == FailureLine::Failure) failures = true;
+    if (kind == FailureLine::Restart) restart = true;
+    if (!AppendFailureLine(&dialog_->failureLog, report)) ++lostLines;
   }
   void OnPassFinished(int pass) override { SetMarker(kPassMarkers[pass], check_); }
 
