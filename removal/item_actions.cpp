@@ -173,6 +173,22 @@ RegDeleteKeyExFn DeleteKeyEx() {
   return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExA");
 }
 
+// Opens the directory at path, with access besides what its removal needs, and removes it
+// when it is empty: KeptNotEmpty when it is not, with *item still open on it for the
+// caller.
+ActionResult RemoveEmptyDirectory(const wchar_t* path, DWORD access, Item* item) {
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | access, FILE_FLAG_BACKUP_SEMANTICS, item);
+  if (reach != Reach::Opened) return Unopened(reach, *item);
+  FILE_BASIC_INFO basic;
+  if (!Attributes(item->handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
+  // A file named as a directory is not the directory's to remove.
+  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
+  DWORD error = Dispose(item->handle, true);
+  if (error == 0) return {ItemOutcome::Removed, 0};
+  if (error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
+  return {ItemOutcome::Failed, error};
+}
+
 }  // namespace
 
 bool RestartSchedule::Holds(const wchar_t* path) const {
@@ -229,22 +245,14 @@ ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
 
 ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule) {
   Item item;
-  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
-                     FILE_FLAG_BACKUP_SEMANTICS, &item);
-  if (reach != Reach::Opened) return Unopened(reach, item);
-  FILE_BASIC_INFO basic;
-  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
-  // A file named as a directory is not the directory's to remove.
-  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
-  DWORD error = Dispose(item.handle, true);
-  if (error == 0) return {ItemOutcome::Removed, 0};
-  if (error != ERROR_DIR_NOT_EMPTY) return {ItemOutcome::Failed, error};
+  ActionResult result = RemoveEmptyDirectory(path, FILE_LIST_DIRECTORY, &item);
+  if (result.outcome != ItemOutcome::KeptNotEmpty) return result;
   // Not empty only because of files that go at restart: it goes after them, since the
   // system carries out the scheduled deletions in the order they were made.
   if (schedule->count > 0 && HoldsOnlyScheduled(item.handle, item.final, *schedule) &&
       ScheduleAtRestart(item.final, schedule))
     return {ItemOutcome::AtRestart, 0};
-  return {ItemOutcome::KeptNotEmpty, 0};
+  return result;
 }
 
 ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view) {
@@ -272,15 +280,7 @@ ActionResult RemoveStartMenuIconItem(const wchar_t* path) {
 
 ActionResult RemoveStartMenuFolderItem(const wchar_t* path) {
   Item item;
-  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &item);
-  if (reach != Reach::Opened) return Unopened(reach, item);
-  FILE_BASIC_INFO basic;
-  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
-  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
-  DWORD error = Dispose(item.handle, true);
-  if (error == 0) return {ItemOutcome::Removed, 0};
-  if (error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
-  return {ItemOutcome::Failed, error};
+  return RemoveEmptyDirectory(path, 0, &item);
 }
 
 bool GetProgramsFolder(char* out) {
