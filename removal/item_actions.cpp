@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dlglib/scoped_handle.h"
 #include "dlglib/system_lookup.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
@@ -47,13 +48,11 @@ HKEY RootKey(uint32_t root) {
 
 // One listed item, opened for its removal; closed when it goes out of scope.
 struct Item {
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  ScopedHandle owner;
+  HANDLE handle = INVALID_HANDLE_VALUE;  // owner's, once opened
   wchar_t named[kWidePath];  // the checked form of the listed path
   wchar_t final[kWidePath];  // the path the handle reached, once checked, in plain form
   DWORD error = 0;
-  ~Item() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
 };
 
 enum class Reach { Opened, Missing, ThroughLink, Failed };
@@ -65,6 +64,7 @@ Reach Open(const wchar_t* path, DWORD access, DWORD flags, Item* item) {
     return Reach::Failed;
   }
   item->handle = OpenUnfollowed(item->named, access, kShareAll, flags);
+  item->owner.Reset(item->handle);
   if (item->handle == INVALID_HANDLE_VALUE) {
     item->error = GetLastError();
     return IsMissing(item->error) ? Reach::Missing : Reach::Failed;
@@ -164,29 +164,6 @@ ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DW
   return {ItemOutcome::Failed, error};
 }
 
-// A directory, removed only when it is empty, or with icon a Start-menu icon entry: a
-// shortcut file, or an empty directory. schedule null: nothing goes at restart.
-ActionResult RemoveEntry(const wchar_t* path, RestartSchedule* schedule, bool icon) {
-  Item item;
-  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
-                     FILE_FLAG_BACKUP_SEMANTICS, &item);
-  if (reach != Reach::Opened) return Unopened(reach, item);
-  FILE_BASIC_INFO basic;
-  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
-  bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  // A file named as a directory is not the directory's to remove.
-  if (!directory && !icon) return {ItemOutcome::Failed, ERROR_DIRECTORY};
-  DWORD error = Dispose(item.handle, directory);
-  if (error == 0) return {ItemOutcome::Removed, 0, directory};
-  if (!directory || error != ERROR_DIR_NOT_EMPTY) return {ItemOutcome::Failed, error};
-  // Not empty only because of files that go at restart: it goes after them, since the
-  // system carries out the scheduled deletions in the order they were made.
-  if (schedule && schedule->count > 0 && HoldsOnlyScheduled(item.handle, item.final, *schedule) &&
-      ScheduleAtRestart(item.final, schedule))
-    return {ItemOutcome::AtRestart, 0};
-  return {ItemOutcome::KeptNotEmpty, 0};
-}
-
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
 
 // RegDeleteKeyExA, which can address the other registry view, is missing before Vista's
@@ -194,6 +171,22 @@ using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
 // guarded initialisation would bring the runtime's exception support into the program.
 RegDeleteKeyExFn DeleteKeyEx() {
   return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExA");
+}
+
+// Opens the directory at path, with access besides what its removal needs, and removes it
+// when it is empty: KeptNotEmpty when it is not, with *item still open on it for the
+// caller.
+ActionResult RemoveEmptyDirectory(const wchar_t* path, DWORD access, Item* item) {
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | access, FILE_FLAG_BACKUP_SEMANTICS, item);
+  if (reach != Reach::Opened) return Unopened(reach, *item);
+  FILE_BASIC_INFO basic;
+  if (!Attributes(item->handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
+  // A file named as a directory is not the directory's to remove.
+  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
+  DWORD error = Dispose(item->handle, true);
+  if (error == 0) return {ItemOutcome::Removed, 0};
+  if (error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
+  return {ItemOutcome::Failed, error};
 }
 
 }  // namespace
@@ -251,7 +244,15 @@ ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
 }
 
 ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule) {
-  return RemoveEntry(path, schedule, false);
+  Item item;
+  ActionResult result = RemoveEmptyDirectory(path, FILE_LIST_DIRECTORY, &item);
+  if (result.outcome != ItemOutcome::KeptNotEmpty) return result;
+  // Not empty only because of files that go at restart: it goes after them, since the
+  // system carries out the scheduled deletions in the order they were made.
+  if (schedule->count > 0 && HoldsOnlyScheduled(item.handle, item.final, *schedule) &&
+      ScheduleAtRestart(item.final, schedule))
+    return {ItemOutcome::AtRestart, 0};
+  return result;
 }
 
 ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view) {
@@ -263,9 +264,24 @@ ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view) {
   return {ItemOutcome::Failed, static_cast<DWORD>(result)};
 }
 
-ActionResult RemoveStartMenuIconItem(const wchar_t* path) { return RemoveEntry(path, nullptr, true); }
+ActionResult RemoveStartMenuIconItem(const wchar_t* path) {
+  Item item;
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &item);
+  if (reach != Reach::Opened) return Unopened(reach, item);
+  FILE_BASIC_INFO basic;
+  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
+  // An icon entry may name an empty directory instead of a shortcut.
+  bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  DWORD error = Dispose(item.handle, directory);
+  if (error == 0) return {ItemOutcome::Removed, 0, directory};
+  if (directory && error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
+  return {ItemOutcome::Failed, error};
+}
 
-ActionResult RemoveStartMenuFolderItem(const wchar_t* path) { return RemoveEntry(path, nullptr, false); }
+ActionResult RemoveStartMenuFolderItem(const wchar_t* path) {
+  Item item;
+  return RemoveEmptyDirectory(path, 0, &item);
+}
 
 bool GetProgramsFolder(char* out) {
   out[0] = '\0';

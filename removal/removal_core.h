@@ -5,7 +5,19 @@
 // information file, and the listed directories that hold it, are removed after the last
 // pass, so the list survives as long as anything it lists may still exist and an
 // interrupted run can be finished by running the uninstaller again.
-// Front ends: the removal dialog, and the unattended run.
+//
+// Who calls whom in removal mode:
+//   removal_mode     parses the switches (switches), opens the log (run_log), takes the
+//                    lock (removal_lock, lock_name), adopts the launcher's hand-over
+//                    (launcher_link), then runs one front end:
+//   silent_run       /VERYSILENT: the run on this thread, reporting through run_progress;
+//   uninstall_dialog the dialog, whose worker thread runs dialog_worker: the run with the
+//                    dialog's markers, texts (removal_texts) and failure list (failure_log).
+//   removal_core     this file: loads the file, reads it (format/), refuses what the rules
+//                    of format/record_refusal refuse, and removes each item through
+//                    item_actions (checked_path: never through a link), telling the shell
+//                    (shell_notices). run_progress turns the outcomes into the exit code
+//                    (exit_codes) and, through StopRun, reports what stops a run.
 
 #include <windows.h>
 

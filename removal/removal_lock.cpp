@@ -74,17 +74,17 @@ LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
                                                             &descriptor, nullptr))
     return Unguarded("its access list cannot be made", GetLastError());
   SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
-  object_ = CreateMutexA(&security, FALSE, name);
+  object_.Reset(CreateMutexA(&security, FALSE, name));
   DWORD error = GetLastError();
   LocalFree(descriptor);
-  if (!object_) {
+  if (!object_.Valid()) {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE)
       return Unguarded("another program holds its name with an object this program did not make",
                        error);
     return Unguarded("its object cannot be made", error);
   }
   if (error != ERROR_ALREADY_EXISTS) return LockResult::Taken;
-  if (!MadeByAnAdministrator(object_))
+  if (!MadeByAnAdministrator(object_.Get()))
     return Unguarded("another program without administrator rights holds its name", 0);
   // The launcher took the object before it started this copy and keeps it until this
   // copy has reported or ended: while it runs, the object of this name is its own.
@@ -101,6 +101,5 @@ LockResult RemovalLock::Unguarded(const char* why, DWORD error) {
 }
 
 void RemovalLock::Release() {
-  if (object_) CloseHandle(object_);
-  object_ = nullptr;
+  object_.Reset();
 }

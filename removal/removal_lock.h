@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "dlglib/scoped_handle.h"
 #include "removal/lock_name.h"
 
 enum class LockResult {
@@ -38,6 +39,6 @@ class RemovalLock {
  private:
   // Notes why (and the system's error, when not 0) and lets go of the object.
   LockResult Unguarded(const char* why, DWORD error);
-  HANDLE object_ = nullptr;
+  ScopedHandle object_;
   char problem_[192] = "";
 };

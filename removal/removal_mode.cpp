@@ -7,6 +7,7 @@
 
 #include "removal/switches.h"
 #include "dlglib/bounded_format.h"
+#include "dlglib/scoped_handle.h"
 #include "removal/exit_codes.h"
 #include "removal/removal_lock.h"
 #include "removal/silent_run.h"
@@ -19,28 +20,28 @@ static_assert(sizeof(void*) != 4 || sizeof(PROCESSENTRY32) == 296,
 
 HANDLE OpenParentProcess() {
   DWORD self = GetCurrentProcessId();
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.Valid()) return nullptr;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   HANDLE parent = nullptr;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+  for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+       more = Process32Next(snapshot.Get(), &entry)) {
     if (entry.th32ProcessID != self) continue;
     parent = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                          entry.th32ParentProcessID);
     break;
   }
-  CloseHandle(snapshot);
+  snapshot.Reset();
   // A parent that has ended leaves its id free: a process that got it later is not the
   // parent, and neither waiting for it nor taking its file would be right.
   FILETIME parentStart, selfStart, unused1, unused2, unused3;
+  ScopedHandle owner(parent);
   if (parent && (!GetProcessTimes(parent, &parentStart, &unused1, &unused2, &unused3) ||
                  !GetProcessTimes(GetCurrentProcess(), &selfStart, &unused1, &unused2, &unused3) ||
-                 CompareFileTime(&parentStart, &selfStart) > 0)) {
-    CloseHandle(parent);
-    parent = nullptr;
-  }
-  return parent;
+                 CompareFileTime(&parentStart, &selfStart) > 0))
+    return nullptr;
+  return owner.Release();
 }
 
 namespace {
@@ -99,7 +100,8 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
     log.Line("/NORESTART: this program never restarts the computer; exit code 3010 says when a "
              "restart would complete the removal", nullptr);
 
-  HANDLE parent = OpenParentProcess();
+  ScopedHandle parentOwner(OpenParentProcess());
+  HANDLE parent = parentOwner.Get();
   // Held to the end of this run; a launcher that waits for this copy holds it already.
   RemovalLock lock;
   LockResult held = lock.Take(switches.rest, settings.link ? parent : nullptr);
@@ -125,8 +127,5 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
   char end[64];
   FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);
   log.Line(end, nullptr);
-  log.Close();
-  if (parent) CloseHandle(parent);
-  link.Close();
   return code;
 }

@@ -101,26 +101,26 @@ void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
   }
 }
 
-LogLine LogLineKind(const ItemReport& report) {
+FailureLine FailureLineKind(const ItemReport& report) {
   switch (report.outcome) {
     case ItemOutcome::Removed:
     case ItemOutcome::AlreadyGone:
-      return LogLine::None;
+      return FailureLine::None;
     case ItemOutcome::AtRestart:
-      return LogLine::Restart;
+      return FailureLine::Restart;
     case ItemOutcome::ThroughLink:
       // Told for the Start menu's entries too: a link there is not what the installer made.
-      return LogLine::Failure;
+      return FailureLine::Failure;
     case ItemOutcome::KeptNotEmpty:
     case ItemOutcome::Failed:
       break;
   }
   // Start-menu entries that stay are not listed: the Programs folder is the user's.
   const RecordType* type = FindRecordType(report.type);
-  return type && type->failureText ? LogLine::Failure : LogLine::None;
+  return type && type->failureText ? FailureLine::Failure : FailureLine::None;
 }
 
-bool AppendLogLine(TextBuffer* log, const ItemReport& report) {
+bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
   const char* t = report.text;
   if (report.outcome == ItemOutcome::ThroughLink) {
     static const char kThroughLink[] = " is reached through a link, so uninstall did not delete it.\r\n";

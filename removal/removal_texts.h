@@ -32,7 +32,7 @@ void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
 
 // What one item's outcome adds to the log: a failure, a file or directory that goes at
 // restart, or nothing (removed, already gone, or a Start-menu entry).
-enum class LogLine { None, Failure, Restart };
-LogLine LogLineKind(const ItemReport& report);
+enum class FailureLine { None, Failure, Restart };
+FailureLine FailureLineKind(const ItemReport& report);
 // Appends the item's line; false when the log cannot hold it.
-bool AppendLogLine(TextBuffer* log, const ItemReport& report);
+bool AppendFailureLine(TextBuffer* log, const ItemReport& report);

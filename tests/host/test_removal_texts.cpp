@@ -96,45 +96,45 @@ TEST(FailureSummary, LinesByOutcome) {
   struct Case {
     int8_t type;
     ItemOutcome outcome;
-    LogLine kind;
+    FailureLine kind;
     const char* line;
   };
   const Case cases[] = {
-      {REC_FILE, ItemOutcome::Removed, LogLine::None, ""},
-      {REC_FILE, ItemOutcome::AlreadyGone, LogLine::None, ""},
-      {REC_FILE, ItemOutcome::Failed, LogLine::Failure, "Error deleting file: X\r\n"},
-      {REC_FILE, ItemOutcome::AtRestart, LogLine::Restart,
+      {REC_FILE, ItemOutcome::Removed, FailureLine::None, ""},
+      {REC_FILE, ItemOutcome::AlreadyGone, FailureLine::None, ""},
+      {REC_FILE, ItemOutcome::Failed, FailureLine::Failure, "Error deleting file: X\r\n"},
+      {REC_FILE, ItemOutcome::AtRestart, FailureLine::Restart,
        "File X is in use; it will be deleted when the computer restarts.\r\n"},
-      {REC_DIRECTORY, ItemOutcome::AlreadyGone, LogLine::None, ""},
-      {REC_DIRECTORY, ItemOutcome::KeptNotEmpty, LogLine::Failure,
+      {REC_DIRECTORY, ItemOutcome::AlreadyGone, FailureLine::None, ""},
+      {REC_DIRECTORY, ItemOutcome::KeptNotEmpty, FailureLine::Failure,
        "Directory X is not empty, so uninstall did not delete it.\r\n"},
-      {REC_DIRECTORY, ItemOutcome::Failed, LogLine::Failure, "Error removing directory: X\r\n"},
-      {REC_DIRECTORY, ItemOutcome::AtRestart, LogLine::Restart,
+      {REC_DIRECTORY, ItemOutcome::Failed, FailureLine::Failure, "Error removing directory: X\r\n"},
+      {REC_DIRECTORY, ItemOutcome::AtRestart, FailureLine::Restart,
        "Directory X will be deleted when the computer restarts.\r\n"},
-      {REC_REGISTRY_KEY, ItemOutcome::Failed, LogLine::Failure, "Error deleting registry key: X\r\n"},
-      {REC_REGISTRY_KEY_64, ItemOutcome::Failed, LogLine::Failure, "Error deleting registry key: X\r\n"},
-      {REC_REGISTRY_KEY, ItemOutcome::AlreadyGone, LogLine::None, ""},
-      {REC_STARTMENU_ICON, ItemOutcome::Failed, LogLine::None, ""},
-      {REC_STARTMENU_FOLDER, ItemOutcome::KeptNotEmpty, LogLine::None, ""},
-      {REC_FILE, ItemOutcome::ThroughLink, LogLine::Failure,
+      {REC_REGISTRY_KEY, ItemOutcome::Failed, FailureLine::Failure, "Error deleting registry key: X\r\n"},
+      {REC_REGISTRY_KEY_64, ItemOutcome::Failed, FailureLine::Failure, "Error deleting registry key: X\r\n"},
+      {REC_REGISTRY_KEY, ItemOutcome::AlreadyGone, FailureLine::None, ""},
+      {REC_STARTMENU_ICON, ItemOutcome::Failed, FailureLine::None, ""},
+      {REC_STARTMENU_FOLDER, ItemOutcome::KeptNotEmpty, FailureLine::None, ""},
+      {REC_FILE, ItemOutcome::ThroughLink, FailureLine::Failure,
        "X is reached through a link, so uninstall did not delete it.\r\n"},
-      {REC_DIRECTORY, ItemOutcome::ThroughLink, LogLine::Failure,
+      {REC_DIRECTORY, ItemOutcome::ThroughLink, FailureLine::Failure,
        "X is reached through a link, so uninstall did not delete it.\r\n"},
-      {REC_STARTMENU_FOLDER, ItemOutcome::ThroughLink, LogLine::Failure,
+      {REC_STARTMENU_FOLDER, ItemOutcome::ThroughLink, FailureLine::Failure,
        "X is reached through a link, so uninstall did not delete it.\r\n"},
   };
   for (const Case& c : cases) {
     ItemReport report = {c.type, "X", nullptr, 0, c.outcome, 5};
-    EXPECT_EQ(LogLineKind(report), c.kind) << int(c.type) << " " << int(c.outcome);
+    EXPECT_EQ(FailureLineKind(report), c.kind) << int(c.type) << " " << int(c.outcome);
     Buffer log;
-    if (c.kind != LogLine::None) EXPECT_TRUE(AppendLogLine(&log, report));
+    if (c.kind != FailureLine::None) EXPECT_TRUE(AppendFailureLine(&log, report));
     EXPECT_EQ(std::string(log.Text()), c.line) << int(c.type) << " " << int(c.outcome);
   }
   // A Start-menu icon is named by its folder and file, as the Programs folder holds it.
   for (const char* folder : {"App", ""}) {
     ItemReport icon = {REC_STARTMENU_ICON, folder, "App.lnk", 0, ItemOutcome::ThroughLink, 0};
     Buffer log;
-    EXPECT_TRUE(AppendLogLine(&log, icon));
+    EXPECT_TRUE(AppendFailureLine(&log, icon));
     EXPECT_EQ(std::string(log.Text()), std::string(folder[0] ? "App\\" : "") +
                                            "App.lnk is reached through a link, so uninstall did not delete it.\r\n");
   }

@@ -116,7 +116,7 @@ TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
             "Rz whole has been successfully removed from your computer.");
   for (int marker : kPassMarkers) {
     EXPECT_TRUE(IsControlVisible(r.dialog, marker)) << marker;
-    EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
+    EXPECT_TRUE(WaitForBitmap(r.dialog, marker, IDB_DONE)) << marker;
   }
   Finish(&r);
 
@@ -225,7 +225,7 @@ TEST(Removal, EmptyFileShowsTheGenericTextsAndAllCheckMarks) {
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "The application has been successfully removed from your computer.");
   for (int marker : kPassMarkers) {
-    EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
+    EXPECT_TRUE(WaitForBitmap(r.dialog, marker, IDB_DONE)) << marker;
     EXPECT_FALSE(ControlShowsBitmap(r.dialog, marker, IDB_CURRENT)) << marker;
   }
   Finish(&r);

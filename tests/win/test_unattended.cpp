@@ -105,6 +105,18 @@ bool LogHasEnded(const std::string& path) {
   return end != std::string::npos && text.find("\r\n", end) != std::string::npos;
 }
 
+// Waits (a minute at most) for the launcher to end, noting whether a box of the program's
+// caption showed meanwhile; its exit code, or STILL_ACTIVE.
+DWORD WaitNotingBoxes(Child* launcher, bool* boxSeen) {
+  DWORD code = STILL_ACTIVE;
+  WaitUntil([&] {
+    *boxSeen |= FindTopWindow("Uninstall", nullptr, 0) != nullptr;
+    code = launcher->Wait(0);
+    return code != STILL_ACTIVE;
+  }, 60000);
+  return code;
+}
+
 // Any visible window of the program's caption, of whatever process.
 bool ProgramWindowShows() {
   return FindTopWindow("Remove Application", nullptr, 0) || FindTopWindow("Uninstall", nullptr, 0);
@@ -246,19 +258,12 @@ TEST(Unattended, SilentShowsTheDialogAndEndsWithoutOk) {
   App a = Install("Shown", {Record(REC_DIRECTORY, Z("C:\\windows\\win.ini"))});
   Child launcher;
   ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /SILENT " + a.info));
-  bool dialogSeen = false, boxSeen = false;
-  DWORD code = STILL_ACTIVE;
-  WaitUntil([&] {
-    dialogSeen |= FindTopWindow("Remove Application", "#32770", 0) != nullptr;
-    boxSeen |= FindTopWindow("Uninstall", nullptr, 0) != nullptr;
-    code = launcher.Wait(0);
-    return code != STILL_ACTIVE;
-  }, 60000);
+  bool boxSeen = false;
+  DWORD code = WaitNotingBoxes(&launcher, &boxSeen);
   EXPECT_EQ(code, 1u);
   EXPECT_FALSE(boxSeen);
   EXPECT_TRUE(WaitUntil([&] { return !FindTopWindow("Remove Application", "#32770", 0); }));
   EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(a.dir + "\\lib"); }));
-  (void)dialogSeen;  // the dialog may come and go between two looks
 }
 
 // A log path given that is a link, leads through one, or names a file with another name
@@ -399,12 +404,7 @@ TEST(Unattended, TheSwitchLinesDeploymentToolsPassRemoveEverything) {
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, "\"" + a.exe + "\" " + line.switches + " /LOG=" + log + " " + a.info));
     bool boxSeen = false;
-    DWORD code = STILL_ACTIVE;
-    WaitUntil([&] {
-      boxSeen |= FindTopWindow("Uninstall", nullptr, 0) != nullptr;
-      code = launcher.Wait(0);
-      return code != STILL_ACTIVE;
-    }, 60000);
+    DWORD code = WaitNotingBoxes(&launcher, &boxSeen);
     EXPECT_EQ(code, 0u) << line.switches;
     EXPECT_FALSE(boxSeen) << line.switches;
     EXPECT_FALSE(FileExists(a.info)) << line.switches;
@@ -439,12 +439,7 @@ TEST(Unattended, AMissingFileIsNotInstalledWhenNoBoxMayShow) {
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, std::string("reruzove.exe ") + c.switches + " " + c.path));
     bool boxSeen = false;
-    DWORD code = STILL_ACTIVE;
-    WaitUntil([&] {
-      boxSeen |= FindTopWindow("Uninstall", nullptr, 0) != nullptr;
-      code = launcher.Wait(0);
-      return code != STILL_ACTIVE;
-    }, 60000);
+    DWORD code = WaitNotingBoxes(&launcher, &boxSeen);
     EXPECT_EQ(code, c.code) << c.switches << " " << c.path;
     EXPECT_FALSE(boxSeen) << c.switches << " " << c.path;
   }

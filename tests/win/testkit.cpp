@@ -299,13 +299,21 @@ bool ControlShowsBitmap(HWND dialog, int id, int bitmapId) {
   std::vector<DWORD> expected = BitmapPixels(bitmap);
   DeleteObject(bitmap);
   FreeLibrary(program);
+  // A change of image the control has not painted yet is painted first: UpdateWindow
+  // waits for the control's thread to handle its WM_PAINT.
+  HWND control = GetDlgItem(dialog, id);
+  UpdateWindow(control);
   HDC screen = GetDC(nullptr);
 
   RECT rect;
-  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  GetWindowRect(control, &rect);
   std::vector<DWORD> shown = Pixels(screen, rect.left, rect.top, size.bmWidth, size.bmHeight);
   ReleaseDC(nullptr, screen);
   return size.bmWidth > 0 && shown == expected;
+}
+
+bool WaitForBitmap(HWND dialog, int id, int bitmapId, DWORD timeoutMs) {
+  return WaitUntil([&] { return ControlShowsBitmap(dialog, id, bitmapId); }, timeoutMs);
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

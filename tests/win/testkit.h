@@ -87,6 +87,9 @@ std::vector<DWORD> BitmapPixels(HBITMAP bitmap);
 // True when the control of the dialog shows, pixel for pixel, bitmap bitmapId of the
 // program as LR_LOADMAP3DCOLORS loads it. The control must not be covered.
 bool ControlShowsBitmap(HWND dialog, int id, int bitmapId);
+// Waits (a bounded time) until the control shows the bitmap, as the screen may lag behind
+// a loaded machine's painting.
+bool WaitForBitmap(HWND dialog, int id, int bitmapId, DWORD timeoutMs = 5000);
 
 // Files and directories.
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

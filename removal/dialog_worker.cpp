@@ -1,4 +1,4 @@
-#include "removal/removal_run.h"
+#include "removal/dialog_worker.h"
 
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
@@ -28,12 +28,11 @@ void StopNotFound(UninstallDialog* dialog) {
 
 class DialogProgress final : public RunProgress {
  public:
-  explicit DialogProgress(UninstallDialog* dialog) : RunProgress(*dialog->settings), dialog_(dialog) {
-    arrow_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
-                        LR_LOADMAP3DCOLORS);
-    check_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
-                        LR_LOADMAP3DCOLORS);
-  }
+  explicit DialogProgress(UninstallDialog* dialog)
+      : RunProgress(*dialog->settings),
+        dialog_(dialog),
+        arrow_(dialog->arrowBitmap.Get()),
+        check_(dialog->doneBitmap.Get()) {}
 
   void OnPassStarted(int pass) override {
     ShowWindow(GetDlgItem(dialog_->window, kPassMarkers[pass]), SW_SHOW);
@@ -41,11 +40,11 @@ class DialogProgress final : public RunProgress {
   }
   void OnItem(const ItemReport& report) override {
     RunProgress::OnItem(report);
-    LogLine kind = LogLineKind(report);
-    if (kind == LogLine::None) return;
-    if (kind == LogLine::Failure) failures = true;
-    if (kind == LogLine::Restart) restart = true;
-    if (!AppendLogLine(&dialog_->failureLog, report)) ++lostLines;
+    FailureLine kind = FailureLineKind(report);
+    if (kind == FailureLine::None) return;
+    if (kind == FailureLine::Failure) failures = true;
+    if (kind == FailureLine::Restart) restart = true;
+    if (!AppendFailureLine(&dialog_->failureLog, report)) ++lostLines;
   }
   void OnPassFinished(int pass) override { SetMarker(kPassMarkers[pass], check_); }
 
@@ -60,8 +59,8 @@ class DialogProgress final : public RunProgress {
   }
 
   UninstallDialog* dialog_;
-  HANDLE arrow_;
-  HANDLE check_;
+  HGDIOBJ arrow_;  // the dialog's: the markers show them after the run has ended
+  HGDIOBJ check_;
 };
 
 }  // namespace
