@@ -6,7 +6,10 @@
 #   rz_win_test(NAME SOURCES files... [STAGE files of build/win64/tests/win] [TIMEOUT s]
 #               [STARTS_PROGRAM])
 # STARTS_PROGRAM: the test starts reruzove.exe, not only reads it. Where the kernel runs no
-# 32-bit code the PE32 cannot start, and the PE32 run of such a test is reported skipped.
+# 32-bit code the PE32 cannot start under WoW64 here: the PE32 runs of all such tests then
+# run in one boot of an emulated machine (tests/wine/emu-session.sh, the ctest
+# wine32.emulated that they require), and each wine32.NAME reports its run there.
+# RZ_PE32_EMULATE=1 in ctest's environment takes that path on any kernel.
 
 function(rz_win_test name)
   cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE" ${ARGN})
@@ -33,7 +36,12 @@ function(rz_win_test name)
         set(program ${RZ_WIN32_DIR}/reruzove.exe)
         set(label pe32)
         if(T_STARTS_PROGRAM)
-          set(probe --probe32 ${RZ_PROBE32})
+          set(probe --probe32 ${RZ_PROBE32} --emulated ${RZ_EMU_RESULTS} ${name})
+          math(EXPR bound "${T_TIMEOUT} * ${RZ_EMU_SLOWDOWN}")
+          set_property(GLOBAL APPEND PROPERTY RZ_EMU_SUITES --suite ${name} ${bound} ${stage}
+                       --stage ${program} --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe
+                       ${RZ_WIN64_DIR}/tests/win/${name}.exe)
+          set_property(GLOBAL APPEND PROPERTY RZ_EMU_BOUND ${bound})
         endif()
       endif()
       add_test(NAME ${kind}.${name}
@@ -41,7 +49,11 @@ function(rz_win_test name)
                        ${probe} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
-      set_tests_properties(${kind}.${name} PROPERTIES FIXTURES_REQUIRED wine
+      set(fixtures wine)
+      if(probe)
+        list(APPEND fixtures wine32emu)
+      endif()
+      set_tests_properties(${kind}.${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}"
                            TIMEOUT ${T_TIMEOUT} LABELS "wine;${label}" SKIP_RETURN_CODE 77)
     endforeach()
   endif()
@@ -55,3 +67,21 @@ rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_
 rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM)
+
+# The emulated machine's one boot for the PE32 runs above, where they need it: at once
+# "native" on a kernel that runs 32-bit code. Its first run on a machine also makes the
+# machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot).
+if(NOT WIN32)
+  get_property(suites GLOBAL PROPERTY RZ_EMU_SUITES)
+  get_property(bounds GLOBAL PROPERTY RZ_EMU_BOUND)
+  set(boot 120)
+  foreach(b ${bounds})
+    math(EXPR boot "${boot} + ${b}")
+  endforeach()
+  math(EXPR whole "${boot} + 1800")
+  add_test(NAME wine32.emulated
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/emu-session.sh ${RZ_EMU_RESULTS} ${RZ_PROBE32}
+                   ${boot} ${suites})
+  set_tests_properties(wine32.emulated PROPERTIES FIXTURES_SETUP wine32emu TIMEOUT ${whole}
+                       LABELS "wine;pe32")
+endif()

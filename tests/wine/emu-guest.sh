@@ -1,0 +1,39 @@
+#!/bin/bash
+# Runs in the emulated machine, in the Wine root (emu-init.sh runs it as /rz-job/guest.sh):
+# each suite of /rz-job/suites.list ("NAME SECONDS EXE" a line, its files in
+# /rz-job/suites/NAME/) as run.sh runs it on the host: in a prefix of its own, here an
+# overlay over the kit's prefix, with inner.sh's Xvfb and wineserver, under a time bound.
+# Writes results/NAME.out (its output), NAME.rc (its exit code) and NAME.seconds.
+set -u
+job=/rz-job
+. "$job/scripts/wine-env.sh"
+mkdir -p "$HOME" "$job/results"
+uptime_s() { cut -d' ' -f1 /proc/uptime; }
+echo "guest: $(nproc) processors, $(awk '/MemTotal/ { print int($2 / 1024) }' /proc/meminfo) MiB, up $(uptime_s) s"
+
+while read -r name seconds exe; do
+  [ -n "$name" ] || continue
+  work=/tmp/rz/$name
+  mkdir -p "$work/upper" "$work/work" "$work/prefix"
+  if ! mount -t overlay -o "lowerdir=/rz-kit/prefix,upperdir=$work/upper,workdir=$work/work" \
+      overlay "$work/prefix"; then
+    echo "no prefix for $name" >"$job/results/$name.out"
+    echo 2 >"$job/results/$name.rc"
+    continue
+  fi
+  export WINEPREFIX=$work/prefix
+  mkdir -p "$WINEPREFIX/drive_c/stage"
+  cp "$job/suites/$name"/* "$WINEPREFIX/drive_c/stage/"
+  started=$(uptime_s)
+  "$job/scripts/inner.sh" --cd "$WINEPREFIX/drive_c/stage" -- \
+    timeout --kill-after=5 "$seconds" "$WINE" "C:\\stage\\$exe" >"$job/results/$name.out" 2>&1
+  rc=$?
+  ended=$(uptime_s)
+  [ $rc -eq 124 ] && echo "emu-guest: $exe did not finish within ${seconds}s" >>"$job/results/$name.out"
+  awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.1f\n", b - a }' >"$job/results/$name.seconds"
+  echo "$rc" >"$job/results/$name.rc"
+  echo "guest: $name ended with $rc after $(cat "$job/results/$name.seconds") s"
+  umount "$work/prefix"
+  rm -rf "$work"
+done <"$job/suites.list"
+sync
