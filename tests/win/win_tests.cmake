@@ -11,6 +11,13 @@
 # wine32.emulated that they require), and each wine32.NAME reports its run there.
 # RZ_PE32_EMULATE=1 in ctest's environment takes that path on any kernel.
 
+# Where the emulated machine's session leaves its results; a suite's time bound there as a
+# multiple of its own (programs run there 10 to 50 times slower than here, the removal
+# suite 22 minutes against 37 seconds), and the bound of the whole boot, in seconds.
+set(RZ_EMU_RESULTS ${CMAKE_BINARY_DIR}/wine32-emulated)
+set(RZ_EMU_SLOWDOWN 10)
+set(RZ_EMU_BOOT_BOUND 4800)
+
 function(rz_win_test name)
   cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -41,7 +48,6 @@ function(rz_win_test name)
           set_property(GLOBAL APPEND PROPERTY RZ_EMU_SUITES --suite ${name} ${bound} ${stage}
                        --stage ${program} --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
-          set_property(GLOBAL APPEND PROPERTY RZ_EMU_BOUND ${bound})
         endif()
       endif()
       add_test(NAME ${kind}.${name}
@@ -73,15 +79,11 @@ rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM)
 # machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot).
 if(NOT WIN32)
   get_property(suites GLOBAL PROPERTY RZ_EMU_SUITES)
-  get_property(bounds GLOBAL PROPERTY RZ_EMU_BOUND)
-  set(boot 120)
-  foreach(b ${bounds})
-    math(EXPR boot "${boot} + ${b}")
-  endforeach()
-  math(EXPR whole "${boot} + 1800")
+  # Making the kit on a machine's first run: a kernel download and wineboot in the machine.
+  math(EXPR whole "${RZ_EMU_BOOT_BOUND} + 1800")
   add_test(NAME wine32.emulated
            COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/emu-session.sh ${RZ_EMU_RESULTS} ${RZ_PROBE32}
-                   ${boot} ${suites})
+                   ${RZ_EMU_BOOT_BOUND} ${suites})
   set_tests_properties(wine32.emulated PROPERTIES FIXTURES_SETUP wine32emu TIMEOUT ${whole}
                        LABELS "wine;pe32")
 endif()

@@ -8,6 +8,8 @@ set -u
 job=/rz-job
 . "$job/scripts/wine-env.sh"
 mkdir -p "$HOME" "$job/results"
+# The test kit's time bounds, for programs that run here ten and more times slower.
+export RZ_TEST_TIME_SCALE=10
 uptime_s() { cut -d' ' -f1 /proc/uptime; }
 echo "guest: $(nproc) processors, $(awk '/MemTotal/ { print int($2 / 1024) }' /proc/meminfo) MiB, up $(uptime_s) s"
 
