@@ -33,20 +33,23 @@ echo "bench.sh: host benchmarks" >&2
 [ -d "$out/wine-template/drive_c" ] || tests/wine/make-template.sh "$out/wine-template" >&2
 . tests/wine/wine-env.sh
 use_wine_root
-# measure LABEL EXE FILE SET [--probe32 PROBE]: the Windows benchmarks with EXE staged as
+# The harness, after what it starts besides the program, as run.sh takes them.
+harness_files=(--stage "$win64/tests/win/spawn.exe" --stage "$win64/tests/bench/bench_floor.exe"
+               "$win64/tests/bench/bench_removal.exe")
+# measure LABEL EXE FILE SET [--probe32 PROBE]: the Windows benchmarks with EXE (the PE32
+# for LABEL "PE32", the PE32+ for "PE32+") staged as
 # the program, its figures into FILE; SET "full" for the shipped exe (or for the PE32+
 # where the PE32 cannot run), "beside" for the PE32+ measured beside the PE32: fewer
 # runs and no 50,000-file removal, so that the whole run stays within 30 minutes. Ends
 # with 77 where the probe finds that the kernel runs no 32-bit code.
 measure() {
-  local label=$1 exe=$2 file=$3 set=$4 rc
+  local label=$1 exe=$2 file=$3 set=$4 rc kind=pe32plus
   shift 4
+  [ "$label" = PE32 ] && kind=pe32
   : >"$file"
   harness() {
-    tests/wine/run.sh "$out/wine-template" 3000 "$@" \
-      --stage "$exe" --stage "$win64/tests/win/spawn.exe" \
-      --stage "$win64/tests/bench/bench_floor.exe" "$win64/tests/bench/bench_removal.exe" \
-      "${runs[@]}" | tee -a "$file" >&2
+    tests/wine/run.sh "$out/wine-template" 3000 --kind "$kind" "$@" \
+      --stage "$exe" "${harness_files[@]}" "${runs[@]}" | tee -a "$file" >&2
   }
   local what sets
   if [ "$set" = full ]; then
@@ -72,18 +75,19 @@ if [ $rc -eq 77 ]; then
   wine32_skipped="this kernel runs no 32-bit code"
   echo "bench.sh: the PE32 is not measured: this kernel runs no 32-bit code" >&2
   measure PE32+ "$win64/reruzove.exe" "$out/wine.txt" full
-  primary=$win64/reruzove.exe primary_file=$out/wine.txt primary_label=PE32+ probe=()
+  primary=$win64/reruzove.exe primary_file=$out/wine.txt primary_label=PE32+ probe=(--kind pe32plus)
+  peer_target=amd64-unicode
 else
   measure PE32+ "$win64/reruzove.exe" "$out/wine.txt" beside
   primary=$win32/reruzove.exe primary_file=$out/wine32.txt primary_label=PE32
-  probe=(--probe32 "$out/tests/wine/rz_probe32")
+  probe=(--kind pe32 --probe32 "$out/tests/wine/rz_probe32")
+  peer_target=x86-unicode
 fi
 
 # The bare calls with the files pass on one, two and four threads: the floor program
 # only, so once for both executables.
 echo "bench.sh: the files pass on more threads" >&2
-tests/wine/run.sh "$out/wine-template" 3000 --stage "$win64/tests/win/spawn.exe" \
-  --stage "$win64/tests/bench/bench_floor.exe" "$win64/tests/bench/bench_removal.exe" \
+tests/wine/run.sh "$out/wine-template" 3000 --kind pe32plus "${harness_files[@]}" \
   threads 11 10000 | tee "$out/threads.txt" >&2 || { echo "bench.sh: the thread runs failed" >&2; exit 1; }
 
 # The silent uninstall against a peer uninstaller that makensis builds from the same
@@ -96,9 +100,10 @@ mkdir -p "$peer_dir"
 for files_runs in 1000:7:7 10000:7:1 50000:1:0; do
   IFS=: read -r files rounds windowed <<<"$files_runs"
   echo "bench.sh: $primary_label: against a peer uninstaller, $files files" >&2
-  tests/wine/run.sh "$out/wine-template" 600 "$win64/tests/bench/bench_removal.exe" layout "$files" \
+  tests/wine/run.sh "$out/wine-template" 600 --kind pe32plus "$win64/tests/bench/bench_removal.exe" layout "$files" \
     >"$peer_dir/layout-$files.txt"
-  python3 tests/bench/make_peer_nsi.py "$peer_dir/layout-$files.txt" "$peer_dir/peer-$files.nsi"
+  python3 tests/bench/make_peer_nsi.py "$peer_dir/layout-$files.txt" "$peer_dir/peer-$files.nsi" \
+    "$peer_target"
   makensis -V1 -DOUTFILE="$peer_dir/peer-$files-setup.exe" "$peer_dir/peer-$files.nsi" >&2
   tests/wine/run.sh "$out/wine-template" 3000 "${probe[@]}" --stage "$primary" \
     --stage "$peer_dir/peer-$files-setup.exe" "$win64/tests/bench/bench_removal.exe" \

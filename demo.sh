@@ -29,14 +29,13 @@ if [ "${1:-}" = "--inside-run" ]; then
   "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Demo /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Demo /d 1024x768 /f >/dev/null 2>&1
   "$WINE" 'C:\demo\demo_driver.exe' run "$@" 2>>"$RZ_DEMO_WORK/wine.log" &
-  while [ ! -f "$RZ_DEMO_WORK/report-go" ]; do sleep 0.05; done
+  wait_for 3600 test -f "$RZ_DEMO_WORK/report-go" || exit 1
   [ "$(cat "$RZ_DEMO_WORK/report-go")" = report ] || exit 0
   exec "$WINE" 'C:\demo\demo_driver.exe' report 2>>"$RZ_DEMO_WORK/wine.log"
 fi
 
 interactive=0
 quiet=0
-layout_option=
 out=build/demo
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -68,9 +67,11 @@ win32=${RZ_DEMO_WIN32:-build/win32}
 # The PE32 is what users get; it runs under WoW64 only where this kernel runs 32-bit code.
 if "$host/tests/wine/rz_probe32"; then
   program=$win32/reruzove.exe
+  export RZ_PROGRAM_KIND=pe32
   echo "demo: showing the shipped PE32, $program, under WoW64"
 else
   program=$win64/reruzove.exe
+  export RZ_PROGRAM_KIND=pe32plus
   echo "demo: this kernel runs no 32-bit code, so no PE32 can start: showing the PE32+, $program"
 fi
 driver=$win64/tools/demo/demo_driver.exe
@@ -122,7 +123,7 @@ session() {
 driver_step() { session "$WINE" 'C:\demo\demo_driver.exe' "$@" 2>>"$work/wine.log"; }
 
 say "Installing the sample application"
-driver_step layout $layout_option || die "the sample could not be laid out"
+driver_step layout || die "the sample could not be laid out"
 # Where the information file goes, as the driver registered it, on drive C:.
 info_win=$(cat "$hand/info-path")
 case "$info_win" in 'C:\'*) ;; *) die "the information file is not on drive C: ($info_win)" ;; esac
@@ -149,11 +150,7 @@ rm -f "$work/display" "$work/report-go"
 session "$PWD/demo.sh" --inside-run $run_option &
 session=$!
 if [ $interactive -eq 0 ]; then
-  for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-  [ -s "$work/display" ] || die "Xvfb did not start"
+  wait_for 30 test -s "$work/display" || die "Xvfb did not start"
   DISPLAY=$(cat "$work/display")
   export DISPLAY
 fi
@@ -173,12 +170,12 @@ shoot() {
   : >"$hand/shots/$name.ack"
 }
 run_start=$SECONDS
-deadline=$((SECONDS + (interactive ? 3600 : 180)))
+deadline=$((SECONDS + (interactive ? 3600 : 900)))
 while [ ! -f "$hand/result" ] && [ $SECONDS -lt $deadline ]; do
   for request in "$hand"/shots/*.req; do
     [ -f "$request" ] && shoot "$request"
   done
-  if [ ! -f "$hand/started" ] && [ $((SECONDS - run_start)) -gt 30 ]; then
+  if [ ! -f "$hand/started" ] && [ $((SECONDS - run_start)) -gt 120 ]; then
     die "the demo's driver did not start"
   fi
   [ -f "$hand/result" ] || kill -0 "$session" 2>/dev/null ||

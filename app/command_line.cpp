@@ -4,13 +4,9 @@ namespace {
 
 bool IsBlankOrControl(unsigned char c) { return c >= 1 && c <= 32; }
 
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 }  // namespace
 
-const char* SkipProgramName(const char* fullCommandLine, LeadBytePredicate isLeadByte) {
+const char* SkipProgramName(const char* fullCommandLine, LeadByteTest isLeadByte) {
   const char* p = fullCommandLine;
   bool inQuotes = false;
   while (*p) {

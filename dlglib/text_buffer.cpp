@@ -21,16 +21,6 @@ void TextBuffer::Release() {
   length = 0;
 }
 
-// Only used on an empty or just-released buffer: the old storage is not looked at.
-bool TextBuffer::AllocateExactly(uint32_t n) {
-  char* fresh = static_cast<char*>(malloc(n));
-  if (!fresh) return false;
-  chars = fresh;
-  chars[0] = '\0';
-  capacity = n;
-  return true;
-}
-
 // Only called with n larger than capacity.
 bool TextBuffer::GrowTo(uint32_t n) {
   char* grown = static_cast<char*>(malloc(n));

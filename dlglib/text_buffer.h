@@ -13,7 +13,6 @@ struct TextBuffer {
   uint32_t length = 0;      // characters before the terminator
 
   void Release();
-  bool AllocateExactly(uint32_t n);
   bool GrowTo(uint32_t n);
   void Put(const char* src, uint32_t count, uint32_t at);
   bool Append(const char* src, uint32_t count);

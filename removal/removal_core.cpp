@@ -7,17 +7,23 @@
 
 #include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
-#include "removal/record_limits.h"
-#include "removal/record_types.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_refusal.h"
+#include "removal/format/record_types.h"
 #include "removal/shell_notices.h"
+#include "res/messages.h"
 
 namespace {
 
 // The passes run in the order of the dialog's category labels (the record table's
 // order): what a later pass removes may only be empty once an earlier one has run.
-static_assert(kRecordPassCount == kPassCount, "one pass for each category");
-
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
+
+// The listed text in the ANSI code page, as the item actions take it; false when it does
+// not convert.
+bool Widen(const char* text, wchar_t* out) {
+  return MultiByteToWideChar(CP_ACP, 0, text, -1, out, kPathBuffer) > 0;
+}
 
 bool SameText(const char* a, const char* b, int n) {
   return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
@@ -83,7 +89,7 @@ class Run {
   }
 
   RunTotals Go() {
-    for (int pass = 0; pass < kPassCount; ++pass) {
+    for (int pass = 0; pass < static_cast<int>(kRecordPassCount); ++pass) {
       observer_->OnPassStarted(pass);
       uint32_t cursor = 0;
       UninstallRecord record;
@@ -131,24 +137,23 @@ class Run {
             return;
           }
         }
-        if (!FileFits(record.text)) {
+        wchar_t path[kPathBuffer];
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
-        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(record.text)
-                                              : RemoveFileItem(record.text, &schedule_));
+        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(path)
+                                              : RemoveFileItem(path, &schedule_));
         return;
       }
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
-        // The system would read a wildcard as a pattern; such a path is never removed.
-        // A path whose last part the system would trim may name another directory.
-        if (!DirectoryFits(record.text) || HasWildcard(record.text) ||
-            EndsTrimmed(record.text, IsAnsiLeadByte)) {
+        wchar_t path[kPathBuffer];
+        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
           Report(record, Refused());
           return;
         }
-        ActionResult result = RemoveDirectoryItem(record.text, &schedule_);
+        ActionResult result = RemoveDirectoryItem(path, &schedule_);
         if (result.outcome == ItemOutcome::Removed) Notify(SHCNE_RMDIR, record.text, lastDir_);
         Report(record, result);
         return;
@@ -166,17 +171,17 @@ class Run {
 
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
-    // A name that adds nothing would address the Programs folder itself, and one that
-    // climbs out of it something no installer put there: it is left.
-    if (!StaysInsidePrograms(record.text, icon ? record.file : nullptr, IsAnsiLeadByte)) return;
     char path[kPathBuffer];
-    const char* programs = ProgramsFolder();
-    // Without the Programs folder there is nothing safe to address.
-    if (!programs || !BuildStartMenuPath(programs, record.text, icon ? record.file : nullptr, path, IsAnsiLeadByte)) {
+    wchar_t widePath[kPathBuffer];
+    Refusal refusal = RefusalOf(record, ProgramsFolder(), IsAnsiLeadByte, path);
+    // A name outside the Programs folder is left without a word: it names nothing the
+    // installer put there. Without the Programs folder there is nothing safe to address.
+    if (refusal == Refusal::OutsidePrograms) return;
+    if (refusal != Refusal::None || !Widen(path, widePath)) {
       Report(record, Refused());
       return;
     }
-    ActionResult result = icon ? RemoveStartMenuIconItem(path) : RemoveStartMenuFolderItem(path);
+    ActionResult result = icon ? RemoveStartMenuIconItem(widePath) : RemoveStartMenuFolderItem(widePath);
     if (result.outcome == ItemOutcome::Removed)
       Notify(icon && !result.directory ? SHCNE_DELETE : SHCNE_RMDIR, path, nullptr);
     startMenuChanged_ |= result.outcome == ItemOutcome::Removed;
@@ -184,8 +189,7 @@ class Run {
   }
 
   void ActOnKey(const UninstallRecord& record) {
-    // An empty subkey would address the root key itself.
-    if (!IsPredefinedRoot(record.root) || record.text[0] == '\0' || !SubkeyFits(record.text)) {
+    if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
       Report(record, Refused());
       return;
     }
@@ -224,11 +228,12 @@ class Run {
 
   // The launcher has been told the outcome and is ending: its file may stay in use for
   // a moment, so the delete is retried for a few seconds before it is scheduled.
-  ActionResult RemoveEndedLauncher(const char* path) {
+  ActionResult RemoveEndedLauncher(const wchar_t* path) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-      if (DeleteFileA(path)) return {ItemOutcome::Removed, 0};
-      DWORD error = GetLastError();
-      if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+      ActionResult result = RemoveFileItem(path, nullptr);
+      if (result.outcome != ItemOutcome::Failed ||
+          (result.error != ERROR_ACCESS_DENIED && result.error != ERROR_SHARING_VIOLATION))
+        return result;
       Sleep(100);
     }
     return RemoveFileItem(path, &schedule_);
@@ -289,6 +294,16 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   *block = data;
   *size = bytes;
   return LoadResult::Loaded;
+}
+
+const char* LoadFailureText(LoadResult result) {
+  switch (result) {
+    case LoadResult::Loaded: return nullptr;
+    case LoadResult::OpenFailed: return msg::kOpenFailed;
+    case LoadResult::NoMemory: return msg::kNoMemory;
+    case LoadResult::ReadFailed: return msg::kReadFailed;
+  }
+  return msg::kReadFailed;
 }
 
 RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,

@@ -6,15 +6,11 @@
 #include "removal/removal_core.h"
 #include "removal/removal_texts.h"
 #include "removal/uninstall_dialog.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "res/messages.h"
 #include "res/resource.h"
 
 namespace {
-
-// The dialog's category labels, top to bottom, in the order the passes run.
-constexpr int kMarkers[kPassCount] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS,
-                                      IDC_MARK_FOLDERS, IDC_MARK_REGISTRY};
 
 // A failure that stops the run before anything is removed: the message over the
 // dialog, then the dialog ends. Ending the dialog is the run's last use of it.
@@ -34,8 +30,8 @@ class DialogProgress final : public RunProgress {
   }
 
   void OnPassStarted(int pass) override {
-    ShowWindow(GetDlgItem(dialog_->window, kMarkers[pass]), SW_SHOW);
-    SetMarker(kMarkers[pass], arrow_);
+    ShowWindow(GetDlgItem(dialog_->window, kPassMarkers[pass]), SW_SHOW);
+    SetMarker(kPassMarkers[pass], arrow_);
   }
   void OnItem(const ItemReport& report) override {
     RunProgress::OnItem(report);
@@ -45,7 +41,7 @@ class DialogProgress final : public RunProgress {
     if (kind == LogLine::Restart) restart = true;
     if (!AppendLogLine(&dialog_->failureLog, report)) ++lostLines;
   }
-  void OnPassFinished(int pass) override { SetMarker(kMarkers[pass], check_); }
+  void OnPassFinished(int pass) override { SetMarker(kPassMarkers[pass], check_); }
 
   bool failures = false;
   bool restart = false;
@@ -67,25 +63,20 @@ class DialogProgress final : public RunProgress {
 void RunRemoval(UninstallDialog* dialog) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  switch (LoadInfoFile(dialog->infoPath.Text(), &block, &size)) {
-    case LoadResult::Loaded: break;
-    case LoadResult::OpenFailed: StopWithMessage(dialog, msg::kOpenFailed); return;
-    case LoadResult::NoMemory: StopWithMessage(dialog, msg::kNoMemory); return;
-    case LoadResult::ReadFailed: StopWithMessage(dialog, msg::kReadFailed); return;
+  if (const char* failure = LoadFailureText(LoadInfoFile(dialog->infoPath.Text(), &block, &size))) {
+    StopWithMessage(dialog, failure);
+    return;
   }
   HWND window = dialog->window;
   UninstallInfo info = ReadUninstallInfo(block, size);
   DialogProgress progress(dialog);
   if (info.damage != Damage::None) {
     char line[128];
-    FormatBounded(line, sizeof line,
-                  "Uninstall information is damaged at byte %u; the items listed after it were "
-                  "not removed.\r\n",
-                  info.damageOffset);
+    FormatBounded(line, sizeof line, msg::kDamaged, info.damageOffset);
     progress.failures = true;
     progress.damaged = true;
     dialog->settings->log->Line(line, nullptr);
-    if (!AppendLog(&dialog->failureLog, line, nullptr)) ++progress.lostLines;
+    if (!AppendLog(&dialog->failureLog, line, "\r\n", nullptr)) ++progress.lostLines;
   }
 
   char text[kTextBuffer];

@@ -2,7 +2,8 @@
 
 #include "dlglib/bounded_format.h"
 #include "removal/failure_log.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/record_types.h"
+#include "removal/format/uninstall_info.h"
 
 #include <cstring>
 
@@ -37,6 +38,8 @@ size_t NameLength(const char* name) {
 }
 
 }  // namespace
+
+const size_t kHeadlineNameRoom = kNameRoom;
 
 void ComposeHeadline(const char* name, char* out) {
   if (!name) {
@@ -105,39 +108,47 @@ LogLine LogLineKind(const ItemReport& report) {
       return LogLine::None;
     case ItemOutcome::AtRestart:
       return LogLine::Restart;
+    case ItemOutcome::ThroughLink:
+      // Told for the Start menu's entries too: a link there is not what the installer made.
+      return LogLine::Failure;
     case ItemOutcome::KeptNotEmpty:
     case ItemOutcome::Failed:
       break;
   }
   // Start-menu entries that stay are not listed: the Programs folder is the user's.
-  bool listed = report.type == REC_FILE || report.type == REC_DIRECTORY ||
-                report.type == REC_REGISTRY_KEY || report.type == REC_REGISTRY_KEY_64;
-  return listed ? LogLine::Failure : LogLine::None;
+  const RecordType* type = FindRecordType(report.type);
+  return type && type->failureText ? LogLine::Failure : LogLine::None;
 }
 
 bool AppendLogLine(TextBuffer* log, const ItemReport& report) {
   const char* t = report.text;
-  switch (report.type) {
-    case REC_FILE:
-      if (report.outcome == ItemOutcome::AtRestart)
+  if (report.outcome == ItemOutcome::ThroughLink) {
+    static const char kThroughLink[] = " is reached through a link, so uninstall did not delete it.\r\n";
+    if (report.type == REC_STARTMENU_ICON && report.file)
+      return AppendLog(log, t, t[0] ? "\\" : "", report.file, kThroughLink, nullptr);
+    return AppendLog(log, t, kThroughLink, nullptr);
+  }
+  const RecordType* type = FindRecordType(report.type);
+  if (!type || !type->failureText) return true;
+  bool directory = report.type == REC_DIRECTORY;
+  switch (report.outcome) {
+    case ItemOutcome::Failed:
+      return AppendLog(log, type->failureText, t, "\r\n", nullptr);
+    case ItemOutcome::AtRestart:
+      if (report.type == REC_FILE)
         return AppendLog(log, "File ", t, " is in use; it will be deleted when the computer restarts.\r\n",
                          nullptr);
-      if (report.outcome == ItemOutcome::Failed)
-        return AppendLog(log, "Error deleting file: ", t, "\r\n", nullptr);
-      break;
-    case REC_DIRECTORY:
-      if (report.outcome == ItemOutcome::AtRestart)
+      if (directory)
         return AppendLog(log, "Directory ", t, " will be deleted when the computer restarts.\r\n", nullptr);
-      if (report.outcome == ItemOutcome::KeptNotEmpty)
+      break;
+    case ItemOutcome::KeptNotEmpty:
+      if (directory)
         return AppendLog(log, "Directory ", t, " is not empty, so uninstall did not delete it.\r\n",
                          nullptr);
-      if (report.outcome == ItemOutcome::Failed)
-        return AppendLog(log, "Error removing directory: ", t, "\r\n", nullptr);
       break;
-    case REC_REGISTRY_KEY:
-    case REC_REGISTRY_KEY_64:
-      if (report.outcome == ItemOutcome::Failed)
-        return AppendLog(log, "Error deleting registry key: ", t, "\r\n", nullptr);
+    case ItemOutcome::Removed:
+    case ItemOutcome::AlreadyGone:
+    case ItemOutcome::ThroughLink:
       break;
   }
   return true;

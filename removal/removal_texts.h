@@ -3,6 +3,7 @@
 // summary of what could not be removed. Composed into fixed buffers; a display name
 // too long for them is cut, so no text is ever built past its buffer. No Windows calls.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dlglib/text_buffer.h"
@@ -10,6 +11,9 @@
 
 constexpr uint32_t kTextBuffer = 260;  // the dialog texts' buffer, terminator included
 constexpr uint32_t kSummaryLines = 20;  // failure lines shown before "... and N more."
+
+// The longest display name the headline holds; every text cuts a longer one to it.
+extern const size_t kHeadlineNameRoom;
 
 // name is the application's display name, or null for the generic texts.
 void ComposeHeadline(const char* name, char* out);

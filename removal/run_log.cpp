@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "dlglib/bounded_format.h"
-#include "removal/record_limits.h"
-#include "removal/uninstall_info.h"
+#include "removal/checked_path.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_types.h"
+#include "removal/format/uninstall_info.h"
+#include "removal/system_places.h"
 
 namespace {
 
@@ -16,35 +19,74 @@ const char* OutcomeWord(ItemOutcome outcome) {
     case ItemOutcome::KeptNotEmpty: return "Kept, not empty";
     case ItemOutcome::Failed: return "Failed";
     case ItemOutcome::AtRestart: return "Deleted at restart";
+    case ItemOutcome::ThroughLink: return "Left, reached through a link";
   }
   return "?";
 }
 
 const char* KindWord(int8_t type) {
-  switch (type) {
-    case REC_FILE: return "file";
-    case REC_DIRECTORY: return "directory";
-    case REC_STARTMENU_ICON: return "Start-menu icon";
-    case REC_STARTMENU_FOLDER: return "Start-menu folder";
-    case REC_REGISTRY_KEY: return "registry key";
-    case REC_REGISTRY_KEY_64: return "registry key (64-bit view)";
-  }
-  return "item";
+  const RecordType* t = FindRecordType(type);
+  return t ? t->logWord : "item";
 }
 
 }  // namespace
 
-bool RunLog::Open(const char* path) {
-  char temp[MAX_PATH + 16];
+RunLog::Opening RunLog::Open(const char* path) {
+  wchar_t named[kWidePath];
   if (!path) {
-    DWORD n = GetTempPathA(MAX_PATH, temp);
-    if (n == 0 || n >= MAX_PATH) return false;
-    lstrcatA(temp, "reruzove.log");
-    path = temp;
+    char dir[MAX_PATH], name[MAX_PATH + 40];
+    if (!GetSystemTempDirectory(dir)) return NotOpened;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      uint32_t digits = 0;
+      if (!FillRandom(&digits, sizeof digits) ||
+          !FormatBounded(name, sizeof name, "%sreruzove-%04u%02u%02u-%02u%02u%02u-%010lu.log", dir,
+                         now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                         static_cast<unsigned long>(digits)) ||
+          !MakeCheckedFormA(name, named))
+        return NotOpened;
+      file_ = CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (IsOpen()) return Opened;
+      if (GetLastError() != ERROR_FILE_EXISTS) return NotOpened;
+    }
+    return NotOpened;
   }
-  file_ = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  return IsOpen();
+  if (!MakeCheckedFormA(path, named)) return NotOpened;
+  // A file made here is made with delete access, to be deleted again through its handle
+  // when it turns out to be reached through a link; once it is known to be fine it is
+  // opened again as any existing one, without that access, which readers of the log
+  // would otherwise have to share.
+  for (int round = 0; round < 2; ++round) {
+    file_ = OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0);
+    bool made = false;
+    if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      file_ = CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr);
+      made = true;
+    }
+    if (!IsOpen()) return NotOpened;
+    BY_HANDLE_FILE_INFORMATION about;
+    bool fine = GetFileInformationByHandle(file_, &about) && about.nNumberOfLinks == 1 &&
+                !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                ReachedAsNamed(file_, named, nullptr);
+    if (!fine) {
+      FILE_DISPOSITION_INFO remove = {TRUE};
+      if (made) SetFileInformationByHandle(file_, FileDispositionInfo, &remove, sizeof remove);
+      Close();
+      return Refused;
+    }
+    if (!made) {
+      // What the file held before this run is replaced.
+      if (SetEndOfFile(file_)) return Opened;
+      Close();
+      return NotOpened;
+    }
+    Close();
+  }
+  return NotOpened;
 }
 
 void RunLog::Write(const char* text) {
@@ -65,7 +107,7 @@ void RunLog::Item(const ItemReport& report) {
   if (!IsOpen()) return;
   char line[kPathBuffer * 2 + 512];
   char where[kPathBuffer * 2 + 8] = "";
-  if (report.type == REC_REGISTRY_KEY || report.type == REC_REGISTRY_KEY_64) {
+  if (InRegistryPass(report.type)) {
     const char* root = RootShortName(report.root);
     FormatBounded(where, sizeof where, "%s\\%s", root ? root : "(unknown root)", report.text);
   } else if (report.file) {

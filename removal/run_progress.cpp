@@ -18,10 +18,9 @@ void RunProgress::OnListDone() {
 
 int RunProgress::ExitCode() const { return ExitCodeFor(totals, damaged); }
 
-int StopRun(const RunSettings& settings, HWND owner, const char* text, int code) {
+int StopRun(const RunSettings& settings, HWND owner, const char* text, int code, UINT icon) {
   settings.log->Line("Stopped: ", text, nullptr);
-  if (settings.quietness == Quietness::Interactive)
-    MessageBoxA(owner, text, msg::kCaption, MB_ICONERROR);
+  if (settings.quietness == Quietness::Interactive) MessageBoxA(owner, text, msg::kCaption, icon);
   if (settings.link) settings.link->Report(code);
   return code;
 }

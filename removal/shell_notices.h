@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "dlglib/text_buffer.h"
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 
 // The find data a folder takes for a name instead of looking it up on disk.
 class NameBinding final : public IFileSystemBindData {

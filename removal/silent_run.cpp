@@ -1,22 +1,21 @@
 #include "removal/silent_run.h"
 
+#include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "res/messages.h"
 
 int RunSilently(const char* infoPath, const RunSettings& settings) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  switch (LoadInfoFile(infoPath, &block, &size)) {
-    case LoadResult::Loaded: break;
-    case LoadResult::OpenFailed: return StopRun(settings, nullptr, msg::kOpenFailed, kExitFatal);
-    case LoadResult::NoMemory: return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
-    case LoadResult::ReadFailed: return StopRun(settings, nullptr, msg::kReadFailed, kExitFatal);
-  }
+  if (const char* failure = LoadFailureText(LoadInfoFile(infoPath, &block, &size)))
+    return StopRun(settings, nullptr, failure, kExitFatal);
   UninstallInfo info = ReadUninstallInfo(block, size);
   RunProgress progress(settings);
   if (info.damage != Damage::None) {
     progress.damaged = true;
-    settings.log->Line("Damaged: ", DamageDescription(info.damage), "; the items listed after it were not removed", nullptr);
+    char line[128];
+    FormatBounded(line, sizeof line, msg::kDamaged, info.damageOffset);
+    settings.log->Line(line, nullptr);
   }
   RunPasses(info, infoPath, &progress, settings.launcherPath);
   return progress.ExitCode();

@@ -1,10 +1,10 @@
 #include "removal/switches.h"
 
-namespace {
+#include "dlglib/bounded_format.h"
+#include "dlglib/text_chars.h"
+#include "res/messages.h"
 
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -61,4 +61,9 @@ bool ParseSwitches(const char* text, Switches* out) {
   }
   out->rest = p;
   return true;
+}
+
+void FormatUnknownSwitch(const Switches& switches, char* out, size_t size) {
+  FormatBounded(out, size, msg::kUnknownSwitch, static_cast<int>(switches.unknownLength),
+                switches.unknown);
 }

@@ -21,3 +21,6 @@ struct Switches {
 
 // Reads the leading switches of text. False when one is not known: out->unknown names it.
 bool ParseSwitches(const char* text, Switches* out);
+
+// The message that refuses the unknown switch of switches, into out (size bytes).
+void FormatUnknownSwitch(const Switches& switches, char* out, size_t size);

@@ -2,6 +2,7 @@
 
 #include "res/messages.h"
 #include "dlglib/thread_wait.h"
+#include "removal/exit_codes.h"
 #include "removal/removal_run.h"
 
 /* How the worker and the dialog share this object:
@@ -38,8 +39,10 @@ void UninstallDialog::OnInitDialog() {
   Dialog::OnInitDialog();
   EnableWindow(GetDlgItem(window, IDOK), FALSE);
   workerThread = CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr);
+  // Nothing was removed: reported as any failure that stops the run is, no box when
+  // silent, and the exit code says so.
   if (!workerThread) {
-    MessageBoxA(window, msg::kWorkerFailed, msg::kCaption, MB_ICONWARNING);
+    exitCode = StopRun(*settings, window, msg::kWorkerFailed, kExitFatal, MB_ICONWARNING);
     EndDialog(window, IDOK);
   }
   SetCursor(waitCursor);

@@ -8,7 +8,14 @@
 
 #include "dlglib/dialog.h"
 #include "dlglib/text_buffer.h"
+#include "removal/format/record_types.h"
 #include "removal/run_progress.h"
+#include "res/resource.h"
+
+// The markers beside the dialog's category labels, top to bottom, in the order the
+// passes run.
+constexpr int kPassMarkers[kRecordPassCount] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS,
+                                                IDC_MARK_FOLDERS, IDC_MARK_REGISTRY};
 
 class UninstallDialog : public Dialog {
  public:

@@ -37,8 +37,19 @@ constexpr const char kWorkerFailed[] =
     "on memory.  Try running Uninstall again after closing all other running "
     "applications.";
 
+// Filled in with the byte offset of the first damaged record; shown in the failure box
+// and written to the log alike.
+constexpr const char kDamaged[] =
+    "Uninstall information is damaged at byte %u; the items listed after it were not "
+    "removed.";
+
 // Filled in with the switch (its length, then its characters).
 constexpr const char kUnknownSwitch[] =
     "The switch %.*s is not known to this uninstaller.  Nothing was removed.";
+
+// Filled in with the log's path as given.
+constexpr const char kLogRefused[] =
+    "Uninstall will not write its log to %s: the path leads through a link, or the file "
+    "there has another name too.  Nothing was removed.";
 
 }  // namespace msg

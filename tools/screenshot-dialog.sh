@@ -14,11 +14,8 @@ if [ "${1:-}" = "--inside" ]; then
   # Inside the root, with the display and wineserver of inner.sh: the dialog, until the
   # host has taken its picture (or a minute has passed).
   "$WINE" explorer /desktop=shot,1024x768 'C:\stage\show_dialog.exe' >/dev/null 2>&1 &
-  for _ in $(seq 1 600); do
-    [ -f "$2" ] && exit 0
-    sleep 0.1
-  done
-  exit 1
+  wait_for 60 test -f "$2"
+  exit
 fi
 
 build=$(cd "${1:-$root/build/win64}" && pwd)
@@ -41,11 +38,8 @@ cp "$build/reruzove.exe" "$build/tools/show_dialog.exe" "$stage/"
 in_root "$work" -- "$root/tests/wine/inner.sh" --display-file "$work/display" --cd "$stage" -- \
   "$root/tools/screenshot-dialog.sh" --inside "$work/taken" &
 session=$!
-for _ in $(seq 1 300); do
-  [ -s "$stage/shown.txt" ] && break
-  kill -0 "$session" 2>/dev/null || break
-  sleep 0.1
-done
+shown_or_ended() { [ -s "$stage/shown.txt" ] || ! kill -0 "$session" 2>/dev/null; }
+wait_for 60 shown_or_ended || true
 [ -s "$stage/shown.txt" ] || { echo "screenshot-dialog: the dialog did not show" >&2; exit 1; }
 read -r left top width height < "$stage/shown.txt"
 

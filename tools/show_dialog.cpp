@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "removal/uninstall_dialog.h"
 #include "res/resource.h"
 
 namespace {
@@ -19,8 +20,6 @@ const char kHeadline[] =
     "Uninstall is now removing the following components of Sample Editor from your "
     "computer:";
 const char kDoneText[] = "Sample Editor has been successfully removed from your computer.";
-const int kMarkers[] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS, IDC_MARK_FOLDERS,
-                        IDC_MARK_REGISTRY};
 
 HBITMAP check = nullptr;  // the check mark every marker shows
 
@@ -55,7 +54,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*l
       SetDlgItemTextA(dialog, IDC_HEADLINE, kHeadline);
       SetDlgItemTextA(dialog, IDC_DONE_TEXT, kDoneText);
       // As the removal run leaves them: every category checked, the completion text.
-      for (int id : kMarkers) {
+      for (int id : kPassMarkers) {
         HWND marker = GetDlgItem(dialog, id);
         ShowWindow(marker, SW_SHOW);
         SendMessageA(marker, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(check));

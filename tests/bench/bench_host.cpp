@@ -11,7 +11,7 @@
 
 #include "dlglib/text_buffer.h"
 #include "removal/failure_log.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "tests/common/record_bytes.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench_layout.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"

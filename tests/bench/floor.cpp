@@ -34,7 +34,16 @@ std::string ProgramsFolder() {
   return path;
 }
 
-HKEY Root(const bench::RegistryKey& key) { return key.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+// The machine's keys are in the view of the program measured beside the floor (the rig
+// names it in RZ_PROGRAM_KIND), where the harness laid them out.
+void DeleteKey(const bench::RegistryKey& key) {
+  const char* kind = getenv("RZ_PROGRAM_KIND");
+  REGSAM view = kind && strcmp(kind, "pe32") == 0 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  if (key.machine)
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.subkey.c_str(), view, 0);
+  else
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.subkey.c_str());
+}
 
 void RemoveExact(const bench::Layout& layout) {
   ShellNotices notices;
@@ -53,7 +62,7 @@ void RemoveExact(const bench::Layout& layout) {
     std::string path = programs + "\\" + entry.folder;
     if (RemoveDirectoryA(path.c_str())) Notify(SHCNE_RMDIR, path);
   }
-  for (const bench::RegistryKey& key : layout.keys) RegDeleteKeyA(Root(key), key.subkey.c_str());
+  for (const bench::RegistryKey& key : layout.keys) DeleteKey(key);
 }
 
 // The file deletes shared among threads: each takes the next block of the list in turn,
@@ -95,7 +104,7 @@ void RemoveBare(const bench::Layout& layout, int threads) {
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (entry.file.empty()) RemoveDirectoryA((programs + "\\" + entry.folder).c_str());
   }
-  for (const bench::RegistryKey& key : layout.keys) RegDeleteKeyA(Root(key), key.subkey.c_str());
+  for (const bench::RegistryKey& key : layout.keys) DeleteKey(key);
 }
 
 struct Worker {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "tools/uninstall-info/info_check.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/manifest.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 
 namespace {
 

@@ -232,9 +232,12 @@ TEST(InfoCheck, ProblemLines) {
        "",
        {"byte 0: folder \"..\\Desktop\": its \".\" and \"..\" parts lead back to the Programs "
         "folder or out of it; not acted on",
-        "byte 19: folder \"a/../..\": a \"..\" part leads out of the Programs folder",
+        "byte 19: folder \"a/../..\": a part ends in a dot or a blank, which the system trims, so "
+        "it may name another entry; not acted on",
         "byte 35: icon \"\" \"..\\x.lnk\": its \".\" and \"..\" parts lead back to the Programs "
-        "folder or out of it; not acted on"}},
+        "folder or out of it; not acted on",
+        "byte 53: folder \"..x\\x..\\.\": a part ends in a dot or a blank, which the system "
+        "trims, so it may name another entry; not acted on"}},
       {"Start-menu names that lead back to the Programs folder, directories the system trims",
        {StartMenuFolderEntry("."), StartMenuFolderEntry("App\\.."), DirectoryEntry("C:\\App."),
         DirectoryEntry("C:\\App\\Data ")},
@@ -247,6 +250,18 @@ TEST(InfoCheck, ProblemLines) {
         "name another directory; not removed",
         "byte 41: dir \"C:\\App\\Data \": ends in a dot or a blank, which the system trims, so it "
         "may name another directory; not removed"}},
+      {"Start-menu names the system trims",
+       {StartMenuFolderEntry("..."), StartMenuIconEntry("App", "a.lnk "), StartMenuFolderEntry(" "),
+        StartMenuFolderEntry("App.\\Sub")},
+       "",
+       {"byte 0: folder \"...\": a part ends in a dot or a blank, which the system trims, so it "
+        "may name another entry; not acted on",
+        "byte 12: icon \"App\" \"a.lnk \": a part ends in a dot or a blank, which the system "
+        "trims, so it may name another entry; not acted on",
+        "byte 31: folder \" \": a part ends in a dot or a blank, which the system trims, so it may "
+        "name another entry; not acted on",
+        "byte 41: folder \"App.\\Sub\": a part ends in a dot or a blank, which the system trims, "
+        "so it may name another entry; not acted on"}},
       {"Start-menu paths at the edge",
        {StartMenuFolderEntry(A(254)), StartMenuFolderEntry(A(255)),
         StartMenuIconEntry("F", A(252)), StartMenuIconEntry("F", A(253)),

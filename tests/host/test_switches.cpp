@@ -59,6 +59,10 @@ TEST(Switches, AnUnknownSwitchIsNamed) {
     Switches s;
     EXPECT_FALSE(ParseSwitches(c.line, &s)) << c.line;
     EXPECT_EQ(std::string(s.unknown, s.unknownLength), c.unknown) << c.line;
+    char text[512];
+    FormatUnknownSwitch(s, text, sizeof text);
+    EXPECT_EQ(std::string(text), std::string("The switch ") + c.unknown +
+                                     " is not known to this uninstaller.  Nothing was removed.");
   }
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/common/record_bytes.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 
 using namespace testbytes;
 

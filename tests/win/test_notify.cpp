@@ -11,7 +11,7 @@
 
 #include "removal/removal_core.h"
 #include "removal/shell_notices.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
 

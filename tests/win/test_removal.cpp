@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "res/messages.h"
-#include "removal/uninstall_info.h"
+#include "removal/uninstall_dialog.h"
+#include "removal/format/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
@@ -20,8 +21,6 @@ using namespace testbytes;
 
 namespace {
 
-constexpr int kMarkers[] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS, IDC_MARK_FOLDERS,
-                            IDC_MARK_REGISTRY};
 
 Bytes File(const std::string& path) { return Record(REC_FILE, Z(path)); }
 Bytes Dir(const std::string& path) { return Record(REC_DIRECTORY, Z(path)); }
@@ -115,7 +114,7 @@ TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
   EXPECT_TRUE(IsControlVisible(r.dialog, IDC_DONE_TEXT));
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "Rz whole has been successfully removed from your computer.");
-  for (int marker : kMarkers) {
+  for (int marker : kPassMarkers) {
     EXPECT_TRUE(IsControlVisible(r.dialog, marker)) << marker;
     EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
   }
@@ -225,7 +224,7 @@ TEST(Removal, EmptyFileShowsTheGenericTextsAndAllCheckMarks) {
             "Uninstall is now removing the following application components from your computer:");
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "The application has been successfully removed from your computer.");
-  for (int marker : kMarkers) {
+  for (int marker : kPassMarkers) {
     EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
     EXPECT_FALSE(ControlShowsBitmap(r.dialog, marker, IDB_CURRENT)) << marker;
   }
@@ -500,8 +499,14 @@ TEST(Removal, NamesTheSystemTrimsAndNamesOfTheProgramsFolderAreLeft) {
   ASSERT_TRUE(MakeDirectories(dir + "\\Data"));
   std::string programs = ProgramsFolder();
   ASSERT_TRUE(MakeDirectories(programs + "\\RzTrimEmpty"));
+  // Unlisted entries that names with a trimmed part would reach.
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzTrimKeep"));
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzTrimKeep2"));
+  ASSERT_TRUE(WriteText(programs + "\\RzTrimKeep2\\Other.lnk", "lnk"));
   Bytes info = Cat({Name("trim"), Dir(dir + "\\App."), Dir(dir + "\\Data "), Folder("."),
-                    Folder("RzTrimEmpty\\.."), Icon("RzTrimEmpty", ".."), Folder("RzTrimEmpty")});
+                    Folder("RzTrimEmpty\\.."), Icon("RzTrimEmpty", ".."), Folder("RzTrimEmpty"),
+                    Folder("RzTrimKeep."), Folder("RzTrimKeep "), Icon("RzTrimKeep2", "Other.lnk "),
+                    Icon("RzTrimKeep2.", "Other.lnk"), Folder("..."), Folder(" "), Folder(". ")});
   Removal r;
   Start(&r, WriteInfo(dir, info));
   HWND box = WaitForMessageBox(r.program.pid());
@@ -517,6 +522,51 @@ TEST(Removal, NamesTheSystemTrimsAndNamesOfTheProgramsFolderAreLeft) {
   EXPECT_TRUE(DirectoryExists(dir + "\\Data"));
   EXPECT_TRUE(DirectoryExists(programs));
   EXPECT_FALSE(DirectoryExists(programs + "\\RzTrimEmpty"));  // the one real folder record
+  EXPECT_TRUE(DirectoryExists(programs + "\\RzTrimKeep"));
+  EXPECT_TRUE(FileExists(programs + "\\RzTrimKeep2\\Other.lnk"));
+}
+
+// Links made before the run (see LINKS in win_tests.cmake): C:\rzlink\app\data leads to
+// C:\rzlink\victim, which nobody listed, and C:\rzlink\app\linked.txt to a file in it.
+// Wine follows them as Windows follows a junction or a link, and opens a link itself never,
+// so under Wine the listed link is reported too; Windows removes it, as the link alone.
+// Nothing behind a link is touched, and the box says what was left and why.
+TEST(Removal, NothingReachedThroughALinkIsTouched) {
+  const std::string app = "C:\\rzlink\\app", victim = "C:\\rzlink\\victim";
+  ASSERT_TRUE(MakeDirectories(victim + "\\sub"));
+  ASSERT_TRUE(WriteText(victim + "\\secret.txt", "keep"));
+  ASSERT_TRUE(WriteText(victim + "\\target.txt", "keep"));
+  ASSERT_TRUE(WriteText(app + "\\own.txt", "x"));
+  ASSERT_TRUE(FileExists(app + "\\data\\secret.txt")) << "the link is in place";
+  // A hard link is one file with two names: its read-only attribute belongs to both.
+  ASSERT_TRUE(WriteText(victim + "\\readonly.txt", "keep"));
+  ASSERT_TRUE(SetFileAttributesA((victim + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateHardLinkA((app + "\\hard.txt").c_str(), (victim + "\\readonly.txt").c_str(), nullptr));
+
+  Bytes info = Cat({Name("linked"), File(app + "\\data\\secret.txt"), File(app + "\\own.txt"),
+                    File(app + "\\linked.txt"), File(app + "\\hard.txt"), Dir(app + "\\data\\sub"),
+                    Dir(app + "\\data"), Dir(app)});
+  Removal r;
+  Start(&r, WriteInfo(FreshDirectory("link-info"), info));
+  HWND box = WaitForMessageBox(r.program.pid());
+  ASSERT_NE(box, nullptr);
+  std::string text = MessageBoxText(box);
+  for (const std::string& left : {app + "\\data\\secret.txt", app + "\\data\\sub"})
+    EXPECT_NE(text.find("\r\n" + left + " is reached through a link, so uninstall did not delete it.\r\n"),
+              std::string::npos) << text;
+  EXPECT_EQ(text.find("own.txt"), std::string::npos) << text;
+  PressButton(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  Finish(&r, 1);
+
+  EXPECT_FALSE(FileExists(app + "\\own.txt"));
+  EXPECT_FALSE(FileExists(app + "\\hard.txt"));
+  EXPECT_EQ(ReadText(victim + "\\secret.txt"), "keep");
+  EXPECT_EQ(ReadText(victim + "\\target.txt"), "keep");
+  EXPECT_TRUE(DirectoryExists(victim + "\\sub"));
+  DWORD attributes = GetFileAttributesA((victim + "\\readonly.txt").c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY) << "the other name keeps its attribute";
 }
 
 // A file of 4 GiB or more is refused as too large before anything is read.

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -415,3 +416,17 @@ TEST(Manifest, AsksForAdministratorAndDeclaresVistaAndSeven) {
 }
 
 }  // namespace
+
+// The tests set up keys in the registry view of the build the rig staged: the rig must
+// name it, and the kit's reading of the file must agree with the system's.
+TEST(Rig, NamesTheBuildItStagedAsTheProgram) {
+  const char* named = getenv("RZ_PROGRAM_KIND");
+  ASSERT_NE(named, nullptr) << "the rig names no build in RZ_PROGRAM_KIND";
+  DWORD binaryType = 0;
+  ASSERT_TRUE(GetBinaryTypeA(testkit::ProgramPath().c_str(), &binaryType));
+  bool pe32 = binaryType == SCS_32BIT_BINARY;
+  EXPECT_TRUE(pe32 || binaryType == SCS_64BIT_BINARY) << binaryType;
+  EXPECT_STREQ(named, pe32 ? "pe32" : "pe32plus");
+  EXPECT_EQ(testkit::ProgramIsPe32(), pe32);
+  EXPECT_EQ(testkit::ProgramView(), pe32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
+}

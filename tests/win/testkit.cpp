@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace testkit {
 
@@ -15,6 +16,59 @@ std::string StageDir() {
 }
 
 std::string ProgramPath() { return StageDir() + "reruzove.exe"; }
+
+namespace {
+
+// The optional header's magic of the file's PE header (0x10b PE32, 0x20b PE32+); 0 when
+// the file is no PE file.
+WORD PeMagic(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  IMAGE_DOS_HEADER dos = {};
+  DWORD signature = 0;
+  IMAGE_FILE_HEADER file = {};
+  WORD magic = 0;
+  bool ok = fread(&dos, sizeof dos, 1, f) == 1 && dos.e_magic == IMAGE_DOS_SIGNATURE &&
+            fseek(f, dos.e_lfanew, SEEK_SET) == 0 && fread(&signature, sizeof signature, 1, f) == 1 &&
+            signature == IMAGE_NT_SIGNATURE && fread(&file, sizeof file, 1, f) == 1 &&
+            fread(&magic, sizeof magic, 1, f) == 1;
+  fclose(f);
+  return ok ? magic : 0;
+}
+
+bool ReadProgramKind() {
+  const char* named = getenv("RZ_PROGRAM_KIND");
+  if (named && strcmp(named, "pe32") != 0 && strcmp(named, "pe32plus") != 0) {
+    fprintf(stderr, "testkit: RZ_PROGRAM_KIND is \"%s\", not pe32 or pe32plus\n", named);
+    exit(3);
+  }
+  // A run that stages no program (a benchmark's layout alone) goes by the rig's word.
+  if (named && GetFileAttributesA(ProgramPath().c_str()) == INVALID_FILE_ATTRIBUTES)
+    return strcmp(named, "pe32") == 0;
+  WORD magic = PeMagic(ProgramPath());
+  if (magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC && magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+    fprintf(stderr, "testkit: %s is no PE32 or PE32+ file\n", ProgramPath().c_str());
+    exit(3);
+  }
+  bool pe32 = magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+  if (named && strcmp(named, pe32 ? "pe32" : "pe32plus") != 0) {
+    fprintf(stderr, "testkit: the rig staged a %s, but reruzove.exe is a %s\n", named,
+            pe32 ? "PE32" : "PE32+");
+    exit(3);
+  }
+  return pe32;
+}
+
+}  // namespace
+
+bool ProgramIsPe32() {
+  static const bool pe32 = ReadProgramKind();
+  return pe32;
+}
+
+REGSAM ProgramView() { return ProgramIsPe32() ? KEY_WOW64_32KEY : KEY_WOW64_64KEY; }
+
+REGSAM ViewFor(HKEY root) { return root == HKEY_LOCAL_MACHINE ? ProgramView() : 0; }
 
 Child::~Child() {
   if (process_) {
@@ -345,8 +399,8 @@ std::string FreshDirectory(const std::string& name) {
 
 bool CreateKey(HKEY root, const std::string& subkey) {
   HKEY key;
-  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | ViewFor(root),
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   RegCloseKey(key);
   return true;
@@ -354,7 +408,8 @@ bool CreateKey(HKEY root, const std::string& subkey) {
 
 bool KeyExists(HKEY root, const std::string& subkey) {
   HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | ViewFor(root), &key) != ERROR_SUCCESS)
+    return false;
   RegCloseKey(key);
   return true;
 }
@@ -362,7 +417,8 @@ bool KeyExists(HKEY root, const std::string& subkey) {
 bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
                      std::string* value, DWORD* type, DWORD* size) {
   HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ | ViewFor(root), &key) != ERROR_SUCCESS)
+    return false;
   char data[2048];
   DWORD t = 0, n = sizeof data;
   LONG r = RegQueryValueExA(key, name.c_str(), nullptr, &t, reinterpret_cast<BYTE*>(data), &n);
@@ -382,16 +438,22 @@ std::string TempDir() {
   return path;
 }
 
+std::string CopyTempDir() {
+  char path[MAX_PATH] = "";
+  GetSystemWindowsDirectoryA(path, MAX_PATH);
+  return std::string(path) + "\\Temp\\";
+}
+
 std::vector<std::string> TempCopies() {
   std::vector<std::string> names;
   WIN32_FIND_DATAA dir;
-  HANDLE dirs = FindFirstFileA((TempDir() + "RERUZOVE-*").c_str(), &dir);
+  HANDLE dirs = FindFirstFileA((CopyTempDir() + "RERUZOVE-*").c_str(), &dir);
   if (dirs == INVALID_HANDLE_VALUE) return names;
   do {
     if (!(dir.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     WIN32_FIND_DATAA data;
     std::string inside = std::string(dir.cFileName) + "\\";
-    HANDLE find = FindFirstFileA((TempDir() + inside + "RERUZOVE-*.exe").c_str(), &data);
+    HANDLE find = FindFirstFileA((CopyTempDir() + inside + "RERUZOVE-*.exe").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) continue;
     do names.push_back(inside + data.cFileName);
     while (FindNextFileA(find, &data));

@@ -21,6 +21,18 @@ std::string StageDir();
 // The program under test, beside the test executable.
 std::string ProgramPath();
 
+// Whether the program under test is the shipped PE32 (else the PE32+). The rig names the
+// build it staged in RZ_PROGRAM_KIND ("pe32" or "pe32plus"); the staged file's PE header
+// must say the same, or the test process ends at once with a message: a test that set up
+// the wrong registry view would prove nothing.
+bool ProgramIsPe32();
+// The registry view the program under test sees: on 64-bit Windows a PE32 is given the
+// 32-bit view of HKLM\Software (WOW6432Node), where its 32-bit installer wrote its keys.
+REGSAM ProgramView();
+// The view flags for keys under root as the program sees them: ProgramView() for
+// HKEY_LOCAL_MACHINE, 0 for the rest (HKCU\Software is one key in both views).
+REGSAM ViewFor(HKEY root);
+
 class Child {
  public:
   Child() = default;
@@ -91,15 +103,19 @@ bool MakeDirectories(const std::string& path);
 // A fresh, empty directory under C:\ with a name unique to this test.
 std::string FreshDirectory(const std::string& name);
 
-// Registry.
+// Registry. Keys under HKEY_LOCAL_MACHINE are created and read in the program's view,
+// as its installer would have written them.
 bool CreateKey(HKEY root, const std::string& subkey);
 bool KeyExists(HKEY root, const std::string& subkey);
 bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
                      std::string* value, DWORD* type = nullptr, DWORD* size = nullptr);
 
-// The temporary directory, with its "\", and the launcher's copies in it, each as its
-// private directory's name, "\" and its own name.
+// The user's temporary directory (%TEMP%), with its "\".
 std::string TempDir();
+// The system's temporary directory the launcher makes its copy in (the Windows
+// directory's Temp for all but SYSTEM), with its "\", and the launcher's copies in it,
+// each as its private directory's name, "\" and its own name.
+std::string CopyTempDir();
 std::vector<std::string> TempCopies();
 
 // The current user's Start-menu Programs folder.

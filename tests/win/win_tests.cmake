@@ -4,7 +4,9 @@
 # build/win32 (labels wine, and pe32plus or pe32). The test programs are those of
 # build/win64 in both.
 #   rz_win_test(NAME SOURCES files... [STAGE files of build/win64/tests/win] [TIMEOUT s]
-#               [STARTS_PROGRAM])
+#               [STARTS_PROGRAM] [LINKS LINK=TARGET...])
+# LINKS: symbolic links that tests/wine/run.sh makes in the prefix before the run (LINK
+# below C:\ with "/", TARGET relative to the link's folder).
 # STARTS_PROGRAM: the test starts reruzove.exe, not only reads it. Where the kernel runs no
 # 32-bit code the PE32 cannot start under WoW64 here: the PE32 runs of all such tests then
 # run in one boot of an emulated machine (tests/wine/emu-session.sh, the ctest
@@ -19,7 +21,7 @@ set(RZ_EMU_SLOWDOWN 10)
 set(RZ_EMU_BOOT_BOUND 4800)
 
 function(rz_win_test name)
-  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE" ${ARGN})
+  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE;LINKS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -34,6 +36,9 @@ function(rz_win_test name)
     foreach(f ${T_STAGE})
       list(APPEND stage --stage ${RZ_WIN64_DIR}/tests/win/${f})
     endforeach()
+    foreach(l ${T_LINKS})
+      list(APPEND stage --link ${l})
+    endforeach()
     foreach(kind wine64 wine32)
       set(probe)
       if(kind STREQUAL wine64)
@@ -45,14 +50,15 @@ function(rz_win_test name)
         if(T_STARTS_PROGRAM)
           set(probe --probe32 ${RZ_PROBE32} --emulated ${RZ_EMU_RESULTS} ${name})
           math(EXPR bound "${T_TIMEOUT} * ${RZ_EMU_SLOWDOWN}")
-          set_property(GLOBAL APPEND PROPERTY RZ_EMU_SUITES --suite ${name} ${bound} ${stage}
-                       --stage ${program} --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe
+          set_property(GLOBAL APPEND PROPERTY RZ_EMU_SUITES --suite ${name} ${bound}
+                       --kind ${label} --stage ${program}
+                       --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
         endif()
       endif()
       add_test(NAME ${kind}.${name}
                COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run.sh ${RZ_WINE_TEMPLATE} ${T_TIMEOUT}
-                       ${probe} --stage ${program}
+                       --kind ${label} ${probe} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
       set(fixtures wine)
@@ -66,20 +72,22 @@ function(rz_win_test name)
 endfunction()
 
 rz_win_test(win_entry_tests SOURCES test_entry.cpp STARTS_PROGRAM)
-rz_win_test(win_removal_tests SOURCES test_removal.cpp STARTS_PROGRAM)
+rz_win_test(win_removal_tests SOURCES test_removal.cpp STARTS_PROGRAM
+            LINKS rzlink/app/data=../victim rzlink/app/linked.txt=../victim/target.txt)
 rz_win_test(win_relaunch_tests SOURCES test_relaunch.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
-rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp)
+rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp
+            test_worker_start.cpp)
 rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
-rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM)
+rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM
+            LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere)
 
 # The emulated machine's one boot for the PE32 runs above, where they need it: at once
 # "native" on a kernel that runs 32-bit code. Its first run on a machine also makes the
-# machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot).
+# machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot there).
 if(NOT WIN32)
   get_property(suites GLOBAL PROPERTY RZ_EMU_SUITES)
-  # Making the kit on a machine's first run: a kernel download and wineboot in the machine.
   math(EXPR whole "${RZ_EMU_BOOT_BOUND} + 1800")
   add_test(NAME wine32.emulated
            COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/emu-session.sh ${RZ_EMU_RESULTS} ${RZ_PROBE32}

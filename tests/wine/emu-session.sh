@@ -6,8 +6,10 @@
 # code: run.sh starts the PE32 here), "emulated" (RESULTS/NAME.out and NAME.rc hold each
 # suite's output and exit code), or "none: REASON". A suite listed after --not-emulated is
 # not run in the machine; RESULTS/NAME.none says why.
-# Usage: emu-session.sh RESULTS PROBE SECONDS [--suite NAME SECONDS [--stage FILE]... EXE]...
-#                       [--not-emulated REASON NAME...]
+# Usage: emu-session.sh RESULTS PROBE SECONDS
+#          [--suite NAME SECONDS [--kind KIND] [--stage FILE]... [--link LINK=TARGET]... EXE]...
+#          [--not-emulated REASON NAME...]
+# A suite's --kind, --stage and --link are those of run.sh.
 # SECONDS bounds the whole boot; each suite's own SECONDS bounds it in the emulated machine.
 set -uo pipefail
 results=$1; probe=$2; seconds=$3; shift 3
@@ -39,11 +41,20 @@ names=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --suite)
-      name=$2; bound=$3; shift 3
-      mkdir -p "$job/suites/$name"
-      while [ "${1:-}" = "--stage" ]; do cp "$2" "$job/suites/$name/" || exit 2; shift 2; done
-      cp "$1" "$job/suites/$name/" || exit 2
-      echo "$name $bound $(basename "$1")" >>"$job/suites.list"
+      name=$2; bound=$3; kind=-; shift 3
+      mkdir -p "$job/suites/$name/files"
+      : >"$job/suites/$name/links"
+      while :; do
+        case "${1:-}" in
+          --kind) kind=$2 ;;
+          --stage) cp "$2" "$job/suites/$name/files/" || exit 2 ;;
+          --link) echo "$2" >>"$job/suites/$name/links" ;;
+          *) break ;;
+        esac
+        shift 2
+      done
+      cp "$1" "$job/suites/$name/files/" || exit 2
+      echo "$name $bound $kind $(basename "$1")" >>"$job/suites.list"
       names+=("$name")
       shift ;;
     --not-emulated)

@@ -42,7 +42,7 @@ if [ $xvfb -eq 1 ]; then
 fi
 if [ $server -eq 1 ]; then
   start_wineserver
-  wait_for_wineserver
+  wait_for_wineserver || exit 2
 fi
 if [ -n "$dir" ]; then cd "$dir" || exit 2; fi
 "$@"

@@ -13,6 +13,17 @@ RZ_SOURCE_DIR=$(cd "$RZ_WINE_SCRIPTS/../.." && pwd)
 xvfb_pid=
 wineserver_pid=
 
+# wait_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds (0), or until
+# SECONDS have passed (1). On either side of the root.
+wait_for() {
+  local limit=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    [ $((SECONDS - start)) -lt "$limit" ] || return 1
+    sleep 0.05
+  done
+}
+
 # Host side. Makes the root if it is not there yet and sets RZ_ROOT to it.
 use_wine_root() {
   RZ_ROOT=$("$RZ_WINE_SCRIPTS/wine-root.sh") || { echo "no Wine root" >&2; return 1; }
@@ -41,12 +52,7 @@ start_xvfb() {
   # The X socket is also an abstract one, so a host program can reach the display by name.
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$fdfile" >/dev/null 2>&1 &
   xvfb_pid=$!
-  local i
-  for i in $(seq 1 100); do
-    [ -s "$fdfile" ] && break
-    sleep 0.05
-  done
-  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; rm -f "$fdfile"; return 1; }
+  wait_for 30 test -s "$fdfile" || { echo "Xvfb did not start" >&2; rm -f "$fdfile"; return 1; }
   export DISPLAY=":$(head -n1 "$fdfile")"
   rm -f "$fdfile"
   if [ -n "${1:-}" ]; then echo "$DISPLAY" >"$1"; fi
@@ -57,19 +63,16 @@ start_wineserver() {
   wineserver_pid=$!
 }
 
-# wine would start a server of its own if it came first; wait for ours to listen.
+# wine would start a server of its own if it came first; wait for ours to listen. Fails
+# when it does not within 30 seconds.
 wait_for_wineserver() {
-  local sock i
+  local sock
   # Debian's wine keeps its server directory under a name stored in the prefix.
   local base="/tmp/.wine-$(id -u)"
   [ -f "$WINEPREFIX/wineserver" ] && base="/tmp/$(cat "$WINEPREFIX/wineserver")"
   sock=$(printf '%s/server-%x-%x/socket' "$base" \
     "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
-  for i in $(seq 1 200); do
-    [ -S "$sock" ] && return 0
-    sleep 0.02
-  done
-  return 0
+  wait_for 30 test -S "$sock" || { echo "the wineserver did not start" >&2; return 1; }
 }
 
 stop_all() {

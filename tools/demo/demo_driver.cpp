@@ -28,7 +28,10 @@ namespace {
 constexpr char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 constexpr char kDialogCaption[] = "Remove Application";
 constexpr char kBoxCaption[] = "Uninstall";
-constexpr DWORD kShotWait = 20000;
+// Bounds for a machine slowed by other work: each stage headless, a picture, the removal.
+constexpr DWORD kStageWait = 120000;
+constexpr DWORD kShotWait = 60000;
+constexpr DWORD kRunWait = 10 * 60 * 1000;
 // How long a person may take over each stage in interactive mode.
 constexpr DWORD kPersonWait = 15 * 60 * 1000;
 
@@ -116,7 +119,7 @@ class Run {
   int Go();
 
  private:
-  DWORD Bound() const { return interactive_ ? kPersonWait : kWait; }
+  DWORD Bound() const { return interactive_ ? kPersonWait : kStageWait; }
   bool Shot(const char* stage, HWND window);
   void FailureBox(HWND box, const char* who);
 
@@ -162,30 +165,40 @@ int Run::Go() {
   }
   if (!WaitForWindowGone(question, Bound())) return Fail("the question was not answered");
 
-  // The launcher now ends, or shows its one failure message.
+  // The launcher now starts its copy and waits for it, or shows its one failure message,
+  // or (after No) ends at once.
   HWND failure = nullptr;
-  WaitUntil([&] { return !launcher.Running() || (failure = FindBox(launcher.pid())) != nullptr; },
-            Bound());
+  HWND dialog = nullptr;
+  DWORD copyPid = 0;
+  WaitUntil(
+      [&] {
+        if ((failure = FindBox(launcher.pid())) != nullptr) return true;
+        dialog = FindTopWindow(kDialogCaption, "#32770", 0);
+        if (dialog) GetWindowThreadProcessId(dialog, &copyPid);
+        if (dialog && copyPid != launcher.pid()) return true;
+        dialog = nullptr;
+        return !launcher.Running();
+      },
+      Bound());
   if (failure) {
     FailureBox(failure, "launcher");
     WriteResult("failed");
     return Fail("the launcher could not start the copy");
   }
-  if (launcher.Running()) return Fail("the launcher did not end");
-  if (TempCopies().empty()) {
-    // Yes always leaves a copy (or the failure message): this was No.
-    Say("The answer was No: the launcher ended and nothing was changed.");
-    return WriteResult("no") ? 0 : Fail("cannot write the result");
+  if (!dialog && !launcher.Running()) {
+    if (TempCopies().empty()) {
+      // Yes always leaves a copy (or the failure message): this was No.
+      Say("The answer was No: the launcher ended and nothing was changed.");
+      return WriteResult("no") ? 0 : Fail("cannot write the result");
+    }
+    return Fail("the launcher ended before its copy showed a dialog");
   }
-  Say("The launcher made its copy in a private directory, scheduled both for deletion at the\n"
-      "next restart, and started it.");
-
-  // Stage 2: the copy's dialog at work.
-  HWND dialog = WaitForWindow(kDialogCaption, "#32770", 0, Bound());
   if (!dialog) return Fail("the copy showed no \"Remove Application\" dialog");
   DWORD shownAt = GetTickCount();
-  DWORD copyPid = 0;
-  GetWindowThreadProcessId(dialog, &copyPid);
+  Say("The launcher made its copy in a private directory, scheduled both for deletion at the\n"
+      "next restart, started it and waits for it.");
+
+  // Stage 2: the copy's dialog at work, while the launcher waits.
   Child copy;
   if (!copy.Adopt(copyPid)) return Fail("cannot follow the copy's process");
   Say("The copy shows \"%s\":\n  \"%s\"", kDialogCaption,
@@ -213,7 +226,7 @@ int Run::Go() {
           return IsControlEnabled(dialog, IDOK) || (failure = FindBox(copyPid)) != nullptr ||
                  !IsWindow(dialog);
         },
-        interactive_ ? kPersonWait : 120000);
+        interactive_ ? kPersonWait : kRunWait);
     if (!failure) break;
     FailureBox(failure, "copy");
   }
@@ -232,7 +245,11 @@ int Run::Go() {
     Say("Pressed OK.");
   }
   if (copy.Wait(Bound()) != 0) return Fail("the copy did not end after OK");
-  Say("The copy has ended.");
+  DWORD launcherCode = launcher.Wait(Bound());
+  if (launcherCode == STILL_ACTIVE) return Fail("the launcher did not end after its copy");
+  if (launcherCode != 0)
+    return Fail("the launcher ended with exit code " + std::to_string(launcherCode));
+  Say("The copy has ended, and the launcher after it with exit code 0.");
   return WriteResult("yes") ? 0 : Fail("cannot write the result");
 }
 
@@ -324,10 +341,10 @@ int Report() {
         DirectoryExists(app.appDir) ? "still there" : "gone, with the installed uninstaller");
   }
 
-  Say("Left in the temporary directory:");
+  Say("Left in the system's temporary directory:");
   for (const std::string& name : copies)
     Say("  the temporary copy %s%s, which the system deletes with its directory at the next\n"
-        "  restart", TempDir().c_str(), name.c_str());
+        "  restart", CopyTempDir().c_str(), name.c_str());
   if (copies.empty()) Say("  no temporary copy");
 
   if (result == "no") {
@@ -345,6 +362,19 @@ int Report() {
   return 0;
 }
 
+// The name of the newest default log in the system's temporary directory, or "".
+std::string NewestDefaultLog() {
+  std::string newest;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((CopyTempDir() + "reruzove-*.log").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return newest;
+  do {
+    if (found.cFileName > newest) newest = found.cFileName;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return newest;
+}
+
 // A quiet removal as a deployment tool runs it: the registered QuietUninstallString,
 // waited for, its exit code read, then the log it wrote.
 int Quiet() {
@@ -354,20 +384,24 @@ int Quiet() {
     return Fail("the sample's Add/Remove Programs entry has no QuietUninstallString");
   Say("Starting the QuietUninstallString as a deployment tool does, and waiting for it:\n  %s",
       command.c_str());
-  DeleteFileA((TempDir() + "reruzove.log").c_str());
+  std::string before = NewestDefaultLog();
   Child launcher;
   if (!launcher.Start("", command)) return Fail("the QuietUninstallString does not start");
   DWORD started = GetTickCount();
-  DWORD code = launcher.Wait(120000);
-  if (code == STILL_ACTIVE) return Fail("the quiet removal did not end within two minutes");
+  DWORD code = launcher.Wait(kRunWait);
+  if (code == STILL_ACTIVE) return Fail("the quiet removal did not end within ten minutes");
   Say("It ended after %.1f s with exit code %lu%s.", (GetTickCount() - started) / 1000.0,
       static_cast<unsigned long>(code), code == 0 ? " (everything listed was removed)" : "");
-  bool gone = WaitUntil([&] { return !DirectoryExists(app.appDir); }, 10000);
+  bool gone = WaitUntil([&] { return !DirectoryExists(app.appDir); }, kStageWait);
   Say("The application's folder %s %s.", app.appDir.c_str(),
       gone ? "followed within seconds, once the launcher had ended" : "is still there");
-  std::string log = TempDir() + "reruzove.log";
+  // /LOG makes a new file in the system's temporary directory, named so the newest sorts last.
+  std::string newest = NewestDefaultLog();
+  if (newest.empty() || newest == before)
+    return Fail("the quiet removal wrote no log in " + CopyTempDir());
+  std::string log = CopyTempDir() + newest;
   FILE* f = fopen(log.c_str(), "r");
-  if (!f) return Fail("the quiet removal wrote no log at " + log);
+  if (!f) return Fail("the quiet removal's log " + log + " cannot be read");
   std::vector<std::string> lines;
   char line[1024];
   while (fgets(line, sizeof line, f)) lines.push_back(line);

@@ -69,9 +69,12 @@ const char* const kShortcuts[][2] = {
 
 constexpr char kArpKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SampleApp";
 
+// Where the program's installer puts the application: a 32-bit installer is given
+// "Program Files (x86)" on 64-bit Windows.
 std::string ProgramFilesDir() {
   char path[MAX_PATH] = "";
-  SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, path);
+  SHGetFolderPathA(nullptr, testkit::ProgramIsPe32() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES,
+                   nullptr, 0, path);
   return path;
 }
 
@@ -98,8 +101,8 @@ std::vector<std::string> DirectoriesOf(const std::vector<std::string>& files,
 
 bool SetDword(HKEY root, const std::string& subkey, const char* name, DWORD value) {
   HKEY key;
-  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | testkit::ViewFor(root),
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   bool ok = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                            sizeof value) == ERROR_SUCCESS;
@@ -109,7 +112,9 @@ bool SetDword(HKEY root, const std::string& subkey, const char* name, DWORD valu
 
 bool SetString(HKEY root, const std::string& subkey, const char* name, const std::string& value) {
   HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_SET_VALUE | testkit::ViewFor(root), &key) !=
+      ERROR_SUCCESS)
+    return false;
   LONG r = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1));
   RegCloseKey(key);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "removal/record_limits.h"
+#include "removal/format/record_limits.h"
 
 std::string Quoted(const std::string& s) {
   static const char kHex[] = "0123456789ABCDEF";

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 
 // The whole string, quoted.
 std::string Quoted(const std::string& s);

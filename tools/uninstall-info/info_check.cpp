@@ -5,8 +5,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "removal/record_limits.h"
-#include "removal/uninstall_info.h"
+#include "removal/format/record_limits.h"
+#include "removal/format/record_refusal.h"
+#include "removal/removal_texts.h"
+#include "removal/format/uninstall_info.h"
 #include "tools/uninstall-info/display_text.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/removal_order.h"
@@ -15,13 +17,6 @@ const char kTypicalProgramsFolder[] =
     "C:\\Users\\abcdefghijklmnopqrst\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
 
 namespace {
-
-// The dialog's headline around the name, as the removal run composes it into its
-// 260-character text buffer.
-constexpr size_t kHeadlineNameLimit =
-    kPathBuffer - 1 - sizeof("Uninstall is now removing the following components of ") + 1 -
-    sizeof(" from your computer:") + 1;
-static_assert(kHeadlineNameLimit == 185, "the headline holds a name of 185 characters");
 
 bool IsSlash(char c) { return c == '\\' || c == '/'; }
 
@@ -154,10 +149,10 @@ class Checker {
       return;
     }
     if (type->pass == RecordPass::None) {  // the name, which no pass acts on
-      if (strlen(r.text) > kHeadlineNameLimit) {
+      if (strlen(r.text) > kHeadlineNameRoom) {
         Add(r.offset, Finding::LongName,
             "name of " + std::to_string(strlen(r.text)) + " characters is longer than the " +
-                std::to_string(kHeadlineNameLimit) +
+                std::to_string(kHeadlineNameRoom) +
                 " the dialog's headline holds; the dialog shows it cut");
       }
       return;
@@ -183,34 +178,21 @@ class Checker {
     }
   }
 
-  // False, with the reason added, for a record its pass does not act on. Also adds the
-  // problems of records that are acted on but not as their author meant.
+  // False, with the reason added, for a record its pass does not act on (the run's own
+  // refusal rules). Also adds the problems of records that are acted on but not as their
+  // author meant.
   bool Accepted(const UninstallRecord& r, RecordPass pass, const std::string& head) {
-    const size_t length = strlen(r.text);
-    const std::string tooLong = "path of " + std::to_string(length) +
-                                " characters does not fit the uninstaller's 260-character buffer";
-    char built[kPathBuffer];
+    if (pass == RecordPass::None) return false;
+    Refusal refusal = RefusalOf(r, programs_.c_str(), nullptr);
+    if (refusal != Refusal::None) {
+      AddRefusal(r, pass, refusal, head);
+      return false;
+    }
     switch (pass) {
       case RecordPass::None: return false;
       case RecordPass::Files:
-      case RecordPass::Directories: {
-        bool file = pass == RecordPass::Files;
-        if (file ? !FileFits(r.text) : !DirectoryFits(r.text)) {
-          Add(r.offset, Finding::DoesNotFit,
-              head + tooLong + (file ? "" : " with \"\\*\"") + "; not removed");
-          return false;
-        }
-        if (!file && EndsTrimmed(r.text, nullptr)) {
-          Add(r.offset, Finding::TrimmedName,
-              head + "ends in a dot or a blank, which the system trims, so it may name another "
-                     "directory; not removed");
-          return false;
-        }
+      case RecordPass::Directories:
         if (HasWildcard(r.text)) {
-          if (!file) {
-            Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");
-            return false;
-          }
           // The file action does not look for wildcards, but no file name can hold one.
           Add(r.offset, Finding::Wildcard,
               head + "holds a wildcard (\"*\" or \"?\"), which no file name can; the delete "
@@ -223,28 +205,9 @@ class Checker {
         }
         WarnIfSystem32(r, head);
         return true;
-      }
       case RecordPass::StartMenuFolders:
       case RecordPass::StartMenuIcons: {
         bool icon = pass == RecordPass::StartMenuIcons;
-        if (NamesNothing(r.text) && (!icon || NamesNothing(r.file))) {
-          Add(r.offset, Finding::AddressesPrograms,
-              head + (icon ? "names neither folder nor file" : "names no folder") +
-                  ", so it would address the Programs folder itself; not acted on");
-          return false;
-        }
-        if (!StaysInsidePrograms(r.text, icon ? r.file : nullptr, nullptr)) {
-          Add(r.offset, Finding::AddressesPrograms,
-              head + "its \".\" and \"..\" parts lead back to the Programs folder or out of it; "
-                     "not acted on");
-          return false;
-        }
-        if (!BuildStartMenuPath(programs_.c_str(), r.text, icon ? r.file : nullptr, built)) {
-          Add(r.offset, Finding::DoesNotFit,
-              head + "path does not fit 260 characters below a Programs folder of " +
-                  std::to_string(programs_.size()) + " characters; skipped");
-          return false;
-        }
         if (HasParentPart(r.text) || (icon && HasParentPart(r.file))) {
           Add(r.offset, Finding::LeavesPrograms,
               head + "a \"..\" part leads out of the Programs folder");
@@ -256,20 +219,6 @@ class Checker {
         return true;
       }
       case RecordPass::Registry:
-        if (!IsPredefinedRoot(r.root)) {
-          Add(r.offset, Finding::BadRoot, head + "the root is not a predefined key; not removed");
-          return false;
-        }
-        if (r.text[0] == '\0') {
-          Add(r.offset, Finding::EmptySubkey,
-              head + "empty subkey path would address the root key itself; not acted on");
-          return false;
-        }
-        if (!SubkeyFits(r.text)) {
-          Add(r.offset, Finding::DoesNotFit,
-              head + "subkey " + tooLong.substr(5) + "; not removed");
-          return false;
-        }
         if (!UsesRegistryView64(r.type) && RedirectedSoftwareKey(r.root, r.text)) {
           Warn(r.offset, Finding::Key32BitView,
                head + "on 64-bit Windows the 32-bit uninstaller removes it from the 32-bit "
@@ -280,6 +229,60 @@ class Checker {
         return true;
     }
     return false;
+  }
+
+  // The finding and the words for a record the run refuses.
+  void AddRefusal(const UninstallRecord& r, RecordPass pass, Refusal refusal,
+                  const std::string& head) {
+    const std::string tooLong = "path of " + std::to_string(strlen(r.text)) +
+                                " characters does not fit the uninstaller's 260-character buffer";
+    bool icon = pass == RecordPass::StartMenuIcons;
+    switch (refusal) {
+      case Refusal::None: return;
+      case Refusal::DoesNotFit:
+        if (pass == RecordPass::Files || pass == RecordPass::Directories)
+          Add(r.offset, Finding::DoesNotFit,
+              head + tooLong + (pass == RecordPass::Files ? "" : " with \"\\*\"") + "; not removed");
+        else if (pass == RecordPass::Registry)
+          Add(r.offset, Finding::DoesNotFit, head + "subkey " + tooLong.substr(5) + "; not removed");
+        else
+          Add(r.offset, Finding::DoesNotFit,
+              head + "path does not fit 260 characters below a Programs folder of " +
+                  std::to_string(programs_.size()) + " characters; skipped");
+        return;
+      case Refusal::TrimmedName:
+        if (pass == RecordPass::Directories)
+          Add(r.offset, Finding::TrimmedName,
+              head + "ends in a dot or a blank, which the system trims, so it may name another "
+                     "directory; not removed");
+        else
+          Add(r.offset, Finding::TrimmedName,
+              head + "a part ends in a dot or a blank, which the system trims, so it may name "
+                     "another entry; not acted on");
+        return;
+      case Refusal::Wildcard:
+        Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");
+        return;
+      case Refusal::OutsidePrograms:
+        if (NamesNothing(r.text) && (!icon || NamesNothing(r.file)))
+          Add(r.offset, Finding::AddressesPrograms,
+              head + (icon ? "names neither folder nor file" : "names no folder") +
+                  ", so it would address the Programs folder itself; not acted on");
+        else
+          Add(r.offset, Finding::AddressesPrograms,
+              head + "its \".\" and \"..\" parts lead back to the Programs folder or out of it; "
+                     "not acted on");
+        return;
+      case Refusal::NoProgramsFolder:  // the check is always given a Programs folder
+        return;
+      case Refusal::RootNotAllowed:
+        Add(r.offset, Finding::BadRoot, head + "the root is not a predefined key; not removed");
+        return;
+      case Refusal::EmptySubkey:
+        Add(r.offset, Finding::EmptySubkey,
+            head + "empty subkey path would address the root key itself; not acted on");
+        return;
+    }
   }
 
   // A path in Windows\System32, which 64-bit Windows shows the 32-bit uninstaller as

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "removal/record_types.h"
+#include "removal/format/record_types.h"
 
 // A long Programs folder as a typical machine has it: the 20-character user name is the
 // longest Windows allows.
@@ -23,7 +23,7 @@ enum class Finding {
   DoesNotFit,           // a path that does not fit its 260-character buffer: not acted on
   NotFullPath,          // a relative path: resolved against the uninstaller's temp directory
   Wildcard,             // "*" or "?": a directory is not removed, a file delete fails
-  TrimmedName,          // a directory whose last part ends in a dot or blank: not removed
+  TrimmedName,          // a directory's last part, or any Start-menu part, ends in a dot or blank
   BadRoot,              // a registry root that is not predefined: not acted on
   EmptySubkey,          // a registry record that would address its root: not acted on
   AddressesPrograms,    // a Start-menu entry that would address the Programs folder itself

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 #include "tools/uninstall-info/display_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "removal/uninstall_info.h"
+#include "removal/format/uninstall_info.h"
 
 #include <cstring>
 

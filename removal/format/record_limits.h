@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
+#include "dlglib/text_chars.h"
 
-// Tells whether a byte opens a double-byte character in the ANSI code page; null for a
-// single-byte code page. In a double-byte code page a trail byte of 0x5C is no "\\".
-using LeadByteTest = bool (*)(unsigned char);
+constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
 
 // True when the first n bytes of s end in a "\\" character (not a trail byte).
 bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte);
@@ -43,10 +41,6 @@ bool IsFullPath(const char* path);
 // True when the path holds a "*" or a "?".
 bool HasWildcard(const char* path);
 
-// Tells whether a byte opens a double-byte character in the ANSI code page; null for a
-// single-byte code page. In a double-byte code page a trail byte of 0x5C is no "\".
-using LeadByteTest = bool (*)(unsigned char);
-
 // True when the last part of a directory path (trailing "\" aside) ends in a dot or a
 // blank, which the system trims in most calls but not in all: such a path may name
 // another directory than the one it seems to.
@@ -55,6 +49,10 @@ bool EndsTrimmed(const char* path, LeadByteTest isLeadByte);
 // inside the Programs folder: false for a name that adds nothing ("", "\", ".",
 // "App\..") or climbs out of it ("..\x").
 bool StaysInsidePrograms(const char* folder, const char* file, LeadByteTest isLeadByte);
+// True when a part of the Start-menu entry folder (or file, when not null) other than "."
+// and ".." ends in a dot or a blank: the system trims it, so "...", " " or "App." would
+// address another entry, the Programs folder itself among them.
+bool HasTrimmedPart(const char* folder, const char* file, LeadByteTest isLeadByte);
 
 // The predefined root keys the file may name, by the 32-bit values it stores them as.
 constexpr uint32_t kRootClassesRoot = 0x80000000u;

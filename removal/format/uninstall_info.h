@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "removal/record_types.h"  // the record types REC_FILE, ... and their table
+#include "removal/format/record_types.h"  // the record types REC_FILE, ... and their table
 
 constexpr uint32_t kRecordHeaderSize = 8;
 

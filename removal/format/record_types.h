@@ -1,8 +1,9 @@
 #pragma once
 // The record types of the uninstall information file in one table: each type's value, the
-// word the installer-side tool writes it as, the strings its payload holds and the pass of
-// the removal run that acts on it, for the reader, the removal run and the installer-side
-// tool to look types up in one place. No Windows calls.
+// word the installer-side tool writes it as, the strings its payload holds, the pass of
+// the removal run that acts on it and the words its log and failure box use, for the
+// reader, the removal run and the installer-side tool to look types up in one place. No
+// Windows calls.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,10 @@ struct RecordType {
   RecordPass pass;
   bool onlyFirst;         // read and used only as the file's first record (the name)
   bool registryView64;    // a registry record that addresses the 64-bit view
+  const char* logWord;    // what the run's log calls an item of this type
+  // The failure box's words before an item of this type that could not be removed;
+  // null for the types the box does not list (the Start menu is the user's).
+  const char* failureText;
 };
 
 // Every known type: the name first, then the types of each pass in the order of the

@@ -1,0 +1,26 @@
+#pragma once
+// Why the removal run refuses a record, in one place for the run and the installer-side
+// checker: the run acts only on a record that is not refused, and the checker tells the
+// author each refusal as its finding. No Windows calls, so the rules are tested on the
+// host as a table.
+
+#include "removal/format/record_limits.h"
+#include "removal/format/uninstall_info.h"
+
+enum class Refusal {
+  None,              // acted on
+  DoesNotFit,        // the path, the subkey or the Start-menu path built from it is too long
+  Wildcard,          // a directory path with "*" or "?", which the system reads as a pattern
+  TrimmedName,       // a directory whose last part, or a Start-menu part, ends in a dot or blank
+  OutsidePrograms,   // a Start-menu name that adds nothing to the Programs folder or leaves it
+  NoProgramsFolder,  // a Start-menu record where the Programs folder cannot be told
+  RootNotAllowed,    // a registry root that is not one of the predefined keys
+  EmptySubkey,       // a registry record whose empty subkey would address the root itself
+};
+
+// Why record is refused, or Refusal::None. programs is the Programs folder the Start-menu
+// records are built below (null when it cannot be told); for an accepted Start-menu record
+// its path is built into startMenuPath (kPathBuffer bytes) when that is not null. Records
+// no pass acts on (the name, unknown types) are not refused here: no pass meets them.
+Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteTest isLeadByte,
+                  char* startMenuPath = nullptr);
