@@ -83,9 +83,9 @@ rz_win_test(win_notify_tests SOURCES test_notify.cpp)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM
             LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere)
 
-# The emulated machine's one boot for the PE32 runs above, where they need it: at once
-# "native" on a kernel that runs 32-bit code. Its first run on a machine also makes the
-# machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot there).
+# The emulated machine's one boot for the PE32 runs above, where they need it; reported
+# skipped at once on a kernel that runs 32-bit code. Its first run on a machine also makes
+# the machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot).
 if(NOT WIN32)
   get_property(suites GLOBAL PROPERTY RZ_EMU_SUITES)
   math(EXPR whole "${RZ_EMU_BOOT_BOUND} + 1800")
@@ -93,5 +93,5 @@ if(NOT WIN32)
            COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/emu-session.sh ${RZ_EMU_RESULTS} ${RZ_PROBE32}
                    ${RZ_EMU_BOOT_BOUND} ${suites})
   set_tests_properties(wine32.emulated PROPERTIES FIXTURES_SETUP wine32emu TIMEOUT ${whole}
-                       LABELS "wine;pe32")
+                       LABELS "wine;pe32" SKIP_RETURN_CODE 77)
 endif()

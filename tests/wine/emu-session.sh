@@ -5,7 +5,8 @@
 # RZ_PE32_EMULATE=0 never. Writes RESULTS/mode, one line: "native" (the kernel runs 32-bit
 # code: run.sh starts the PE32 here), "emulated" (RESULTS/NAME.out and NAME.rc hold each
 # suite's output and exit code), or "none: REASON". A suite listed after --not-emulated is
-# not run in the machine; RESULTS/NAME.none says why.
+# not run in the machine; RESULTS/NAME.none says why. Exit code 77 (skipped) where the
+# machine is not booted, 0 once it ran, 1 when it could not.
 # Usage: emu-session.sh RESULTS PROBE SECONDS
 #          [--suite NAME SECONDS [--kind KIND] [--stage FILE]... [--link LINK=TARGET]... EXE]...
 #          [--not-emulated REASON NAME...]
@@ -20,11 +21,11 @@ say() { echo "$1" >"$results/mode"; echo "emu-session: $1"; }
 
 case "${RZ_PE32_EMULATE:-}" in
   1) why="RZ_PE32_EMULATE=1 asks for the emulated machine" ;;
-  0) say "none: RZ_PE32_EMULATE=0 turned the emulated machine off"; exit 0 ;;
+  0) say "none: RZ_PE32_EMULATE=0 turned the emulated machine off"; exit 77 ;;
   "")
     "$probe"
     case $? in
-      0) say "native"; exit 0 ;;
+      0) say "native"; echo "emu-session: this kernel runs 32-bit code: no emulated machine"; exit 77 ;;
       1) why="this kernel runs no 32-bit code" ;;
       *) say "none: the 32-bit code probe failed"; exit 1 ;;
     esac ;;
