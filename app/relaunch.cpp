@@ -13,6 +13,7 @@
 #include "removal/launcher_link.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
+#include "removal/removal_lock.h"
 #include "removal/switches.h"
 #include "removal/system_places.h"
 
@@ -193,14 +194,22 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
 int Relaunch(const char* commandLine) {
   Switches switches;
   if (!ParseSwitches(commandLine, &switches)) {
-    if (switches.quietness == Quietness::Interactive) {
+    if (ShowsBoxes(switches)) {
       char text[512];
       FormatUnknownSwitch(switches, text, sizeof text);
       MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
     }
     return kExitBadSwitch;
   }
-  bool ask = switches.quietness == Quietness::Interactive;
+  bool ask = ShowsBoxes(switches);
+  // Taken before the question, so a second start for this file is told at once; the copy
+  // takes the same object while this process waits for it, and keeps it to its end.
+  // Without the lock (see its problem) the copy, which has a log, tells why.
+  RemovalLock lock;
+  if (lock.Take(switches.rest, nullptr) == LockResult::Busy) {
+    if (ask) MessageBoxA(nullptr, msg::kAlreadyRunning, msg::kCaption, MB_ICONERROR);
+    return kExitBusy;
+  }
   if (ask && MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return kExitCancelled;

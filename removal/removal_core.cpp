@@ -272,7 +272,12 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   *size = 0;
   HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LoadResult::OpenFailed;
+  if (file == INVALID_HANDLE_VALUE) {
+    // An empty path names no file at all: a broken command line, not a missing file.
+    DWORD error = GetLastError();
+    bool missing = path[0] && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    return missing ? LoadResult::NotFound : LoadResult::OpenFailed;
+  }
   DWORD high = 0;
   DWORD bytes = GetFileSize(file, &high);
   // A size that cannot be obtained, or one of 4 GiB or more, is more than the
@@ -299,6 +304,7 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
 const char* LoadFailureText(LoadResult result) {
   switch (result) {
     case LoadResult::Loaded: return nullptr;
+    case LoadResult::NotFound:
     case LoadResult::OpenFailed: return msg::kOpenFailed;
     case LoadResult::NoMemory: return msg::kNoMemory;
     case LoadResult::ReadFailed: return msg::kReadFailed;

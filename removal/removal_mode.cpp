@@ -8,6 +8,7 @@
 #include "removal/switches.h"
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
+#include "removal/removal_lock.h"
 #include "removal/silent_run.h"
 #include "removal/uninstall_dialog.h"
 #include "res/messages.h"
@@ -75,6 +76,7 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
   settings.log = &log;
   bool known = ParseSwitches(commandText, &switches);
   settings.quietness = switches.quietness;
+  settings.suppressBoxes = switches.suppressBoxes;
   LauncherLink link;
   if (link.Adopt()) settings.link = &link;
   if (!known) {
@@ -93,20 +95,32 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
     return StopRun(settings, nullptr, text, kExitLogRefused);
   }
   log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness), nullptr);
+  if (switches.noRestart)
+    log.Line("/NORESTART: this program never restarts the computer; exit code 3010 says when a "
+             "restart would complete the removal", nullptr);
 
   HANDLE parent = OpenParentProcess();
+  // Held to the end of this run; a launcher that waits for this copy holds it already.
+  RemovalLock lock;
+  LockResult held = lock.Take(switches.rest, settings.link ? parent : nullptr);
+  if (held == LockResult::Unguarded)
+    log.Line("Not guarded against a second removal of this application: ", lock.Problem(), nullptr);
+  int code;
   char launcherPath[MAX_PATH];
-  if (settings.link && parent) {
-    // The launcher waits for this run to report: its own file goes once it has ended.
-    DWORD n = MAX_PATH;
-    if (QueryFullProcessImageNameA(parent, 0, launcherPath, &n)) settings.launcherPath = launcherPath;
-    settings.launcher = parent;
-  } else if (parent) {
-    WaitForSingleObject(parent, INFINITE);
+  if (held == LockResult::Busy) {
+    code = StopRun(settings, nullptr, msg::kAlreadyRunning, kExitBusy);
+  } else {
+    if (settings.link && parent) {
+      // The launcher waits for this run to report: its own file goes once it has ended.
+      DWORD n = MAX_PATH;
+      if (QueryFullProcessImageNameA(parent, 0, launcherPath, &n)) settings.launcherPath = launcherPath;
+      settings.launcher = parent;
+    } else if (parent) {
+      WaitForSingleObject(parent, INFINITE);
+    }
+    code = settings.quietness == Quietness::VerySilent ? RunSilently(switches.rest, settings)
+                                                        : RunDialog(instance, switches.rest, settings);
   }
-  int code = settings.quietness == Quietness::VerySilent
-                 ? RunSilently(switches.rest, settings)
-                 : RunDialog(instance, switches.rest, settings);
   if (settings.link) settings.link->Report(code);
   char end[64];
   FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);

@@ -118,6 +118,10 @@ std::string TempDir();
 std::string CopyTempDir();
 std::vector<std::string> TempCopies();
 
+// The deletions scheduled for the next restart, in order: each entry's path as the
+// system stores it ("\\??\\C:\\...").
+std::vector<std::string> PendingDeletions();
+
 // The current user's Start-menu Programs folder.
 std::string ProgramsFolder();
 
