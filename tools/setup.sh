@@ -2,7 +2,10 @@
 # Installs the build and test prerequisites from Debian's archive, skipping what is there.
 # Wine, Xvfb and Wine's fonts are not among them: they live in the private Debian 13 root
 # that tests/wine/wine-root.sh makes with debootstrap and enters with bwrap. ImageMagick
-# stays here: the demo's and the screenshot's pictures are taken on this machine.
+# stays here: the demo's and the screenshot's pictures are taken on this machine. QEMU, a
+# static busybox and cpio make the emulated machine that runs the PE32's tests where this
+# kernel runs no 32-bit code (tests/wine/emu-kit.sh; it fetches its kernel with apt-get
+# download).
 set -euo pipefail
 need=()
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
@@ -26,6 +29,10 @@ want_pkg imagemagick
 want_pkg file
 want_pkg procps
 want_pkg nsis
+want_pkg qemu-system-x86
+want_pkg busybox-static
+want_pkg cpio
+want_pkg gzip
 
 if [ ${#need[@]} -gt 0 ]; then
   sudo=

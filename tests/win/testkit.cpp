@@ -93,8 +93,19 @@ bool Child::Start(const std::string& application, const std::string& commandLine
   return true;
 }
 
+DWORD Scaled(DWORD timeoutMs) {
+  static const DWORD scale = [] {
+    char text[16];
+    DWORD n = GetEnvironmentVariableA("RZ_TEST_TIME_SCALE", text, sizeof text);
+    if (n == 0 || n >= sizeof text) return DWORD{1};
+    unsigned long value = strtoul(text, nullptr, 10);
+    return value >= 1 && value <= 100 ? static_cast<DWORD>(value) : DWORD{1};
+  }();
+  return timeoutMs == INFINITE ? timeoutMs : timeoutMs * scale;
+}
+
 DWORD Child::Wait(DWORD timeoutMs) {
-  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  if (WaitForSingleObject(process_, Scaled(timeoutMs)) != WAIT_OBJECT_0) return STILL_ACTIVE;
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process_, &code);
   return code;
@@ -139,10 +150,11 @@ bool Child::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TI
 
 void Child::Kill() {
   TerminateProcess(process_, 99);
-  WaitForSingleObject(process_, kWait);
+  WaitForSingleObject(process_, Scaled(kWait));
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  timeoutMs = Scaled(timeoutMs);
   DWORD start = GetTickCount();
   for (;;) {
     if (condition()) return true;

@@ -59,6 +59,10 @@ class Child {
   DWORD pid_ = 0;
 };
 
+// Every time bound of this kit (Child's waits, WaitUntil and the waits built on it) is
+// taken times RZ_TEST_TIME_SCALE, a whole number from 1 to 100 (1 when unset): the
+// emulated machine sets it, as programs run there ten and more times slower.
+DWORD Scaled(DWORD timeoutMs);
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWait);
 
 // A visible top-level window with this caption and class (null class: any), belonging

@@ -8,7 +8,17 @@
 # LINKS: symbolic links that tests/wine/run.sh makes in the prefix before the run (LINK
 # below C:\ with "/", TARGET relative to the link's folder).
 # STARTS_PROGRAM: the test starts reruzove.exe, not only reads it. Where the kernel runs no
-# 32-bit code the PE32 cannot start, and the PE32 run of such a test is reported skipped.
+# 32-bit code the PE32 cannot start under WoW64 here: the PE32 runs of all such tests then
+# run in one boot of an emulated machine (tests/wine/emu-session.sh, the ctest
+# wine32.emulated that they require), and each wine32.NAME reports its run there.
+# RZ_PE32_EMULATE=1 in ctest's environment takes that path on any kernel.
+
+# Where the emulated machine's session leaves its results; a suite's time bound there as a
+# multiple of its own (programs run there 10 to 50 times slower than here, the removal
+# suite 22 minutes against 37 seconds), and the bound of the whole boot, in seconds.
+set(RZ_EMU_RESULTS ${CMAKE_BINARY_DIR}/wine32-emulated)
+set(RZ_EMU_SLOWDOWN 10)
+set(RZ_EMU_BOOT_BOUND 4800)
 
 function(rz_win_test name)
   cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE;LINKS" ${ARGN})
@@ -38,7 +48,12 @@ function(rz_win_test name)
         set(program ${RZ_WIN32_DIR}/reruzove.exe)
         set(label pe32)
         if(T_STARTS_PROGRAM)
-          set(probe --probe32 ${RZ_PROBE32})
+          set(probe --probe32 ${RZ_PROBE32} --emulated ${RZ_EMU_RESULTS} ${name})
+          math(EXPR bound "${T_TIMEOUT} * ${RZ_EMU_SLOWDOWN}")
+          set_property(GLOBAL APPEND PROPERTY RZ_EMU_SUITES --suite ${name} ${bound}
+                       --kind ${label} --stage ${program}
+                       --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
+                       ${RZ_WIN64_DIR}/tests/win/${name}.exe)
         endif()
       endif()
       add_test(NAME ${kind}.${name}
@@ -46,7 +61,11 @@ function(rz_win_test name)
                        --kind ${label} ${probe} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
-      set_tests_properties(${kind}.${name} PROPERTIES FIXTURES_REQUIRED wine
+      set(fixtures wine)
+      if(probe)
+        list(APPEND fixtures wine32emu)
+      endif()
+      set_tests_properties(${kind}.${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}"
                            TIMEOUT ${T_TIMEOUT} LABELS "wine;${label}" SKIP_RETURN_CODE 77)
     endforeach()
   endif()
@@ -63,3 +82,16 @@ rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM
             LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere)
+
+# The emulated machine's one boot for the PE32 runs above, where they need it; reported
+# skipped at once on a kernel that runs 32-bit code. Its first run on a machine also makes
+# the machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot).
+if(NOT WIN32)
+  get_property(suites GLOBAL PROPERTY RZ_EMU_SUITES)
+  math(EXPR whole "${RZ_EMU_BOOT_BOUND} + 1800")
+  add_test(NAME wine32.emulated
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/emu-session.sh ${RZ_EMU_RESULTS} ${RZ_PROBE32}
+                   ${RZ_EMU_BOOT_BOUND} ${suites})
+  set_tests_properties(wine32.emulated PROPERTIES FIXTURES_SETUP wine32emu TIMEOUT ${whole}
+                       LABELS "wine;pe32" SKIP_RETURN_CODE 77)
+endif()

@@ -2,7 +2,8 @@
 # Runs one Windows executable under Wine 10 in the private root (wine-env.sh), in a
 # throwaway prefix cloned from the template, with its own Xvfb display and wineserver,
 # under a time bound; passes its exit code on.
-# Usage: run.sh TEMPLATE SECONDS [--kind pe32|pe32plus] [--probe32 PROBE] [--stage FILE]...
+# Usage: run.sh TEMPLATE SECONDS [--kind pe32|pe32plus]
+#               [--probe32 PROBE [--emulated RESULTS NAME]] [--stage FILE]...
 #               [--link LINK=TARGET]... EXE [ARGS...]
 # Staged files and EXE are copied to C:\stage\ and EXE is started from there. --kind
 # names the build of the program staged as reruzove.exe, for the test kit
@@ -12,7 +13,9 @@
 # under Wine makes one (CreateSymbolicLinkW does nothing, FSCTL_SET_REPARSE_POINT is not
 # supported), so the tests of what a link does get theirs from here. With
 # --probe32 a staged file is a PE32 that EXE starts: where PROBE finds that this kernel
-# runs no 32-bit code, the run ends with 77 (skipped) before Wine starts.
+# runs no 32-bit code, the run ends with 77 (skipped) before Wine starts. With --emulated
+# it instead reports the run of suite NAME that emu-session.sh made in the emulated
+# machine (in RESULTS): its output and exit code, or 77 and the reason it did not run.
 set -uo pipefail
 template=$1; seconds=$2; shift 2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +24,28 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = "--kind" ]; then export RZ_PROGRAM_KIND=$2; shift 2; fi
 probe=()
 if [ "${1:-}" = "--probe32" ]; then probe=(--probe32 "$2"); shift 2; fi
+if [ "${1:-}" = "--emulated" ]; then
+  results=$2; name=$3; shift 3
+  mode=$(cat "$results/mode" 2>/dev/null) ||
+    { echo "run.sh: emu-session.sh left no $results/mode" >&2; exit 2; }
+  case "$mode" in
+    native) ;;
+    emulated)
+      if [ -f "$results/$name.none" ]; then
+        echo "run.sh: PE32 run skipped: this kernel runs no 32-bit code, and $name does not run" \
+          "in the emulated machine: $(cat "$results/$name.none")"
+        exit 77
+      fi
+      [ -f "$results/$name.rc" ] ||
+        { echo "run.sh: the emulated machine left no result of $name" >&2; exit 2; }
+      cat "$results/$name.out"
+      rc=$(cat "$results/$name.rc")
+      echo "run.sh: this PE32 run ran in the emulated machine" \
+        "($(cat "$results/$name.seconds" 2>/dev/null || echo '?') s there), exit code $rc"
+      exit "$rc" ;;
+    *) echo "run.sh: the PE32 did not run in the emulated machine either: ${mode#none: }" ;;
+  esac
+fi
 stage=()
 while [ "${1:-}" = "--stage" ]; do stage+=("$2"); shift 2; done
 links=()
