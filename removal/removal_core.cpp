@@ -131,7 +131,7 @@ class Run {
             return;
           }
         }
-        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
+        if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None) {
           Report(record, Refused());
           return;
         }
@@ -141,7 +141,7 @@ class Run {
       }
       case REC_DIRECTORY: {
         if (phase == kInPass && PhaseOf(record) != kInPass) return;
-        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
+        if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None) {
           Report(record, Refused());
           return;
         }
@@ -164,7 +164,7 @@ class Run {
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = record.type == REC_STARTMENU_ICON;
     char path[kPathBuffer];
-    Refusal refusal = RefusalOf(record, ProgramsFolder(), IsAnsiLeadByte, path);
+    Refusal refusal = RefusalOf(record, {ProgramsFolder(), nullptr}, IsAnsiLeadByte, path);
     // A name outside the Programs folder is left without a word: it names nothing the
     // installer put there. Without the Programs folder there is nothing safe to address.
     if (refusal == Refusal::OutsidePrograms) return;
@@ -180,7 +180,7 @@ class Run {
   }
 
   void ActOnKey(const UninstallRecord& record) {
-    if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
+    if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None) {
       Report(record, Refused());
       return;
     }

@@ -79,10 +79,13 @@ void RunRemoval(UninstallDialog* dialog) {
     if (!AppendLog(&dialog->failureLog, line, "\r\n", nullptr)) ++progress.lostLines;
   }
 
+  // The dialog's texts are ANSI: a UTF-8 name is not shown as ANSI bytes, and the dialog
+  // speaks of the application as it does without a name.
+  const char* appName = info.appNameEncoding == TextEncoding::Ansi ? info.appName : nullptr;
   char text[kTextBuffer];
-  ComposeHeadline(info.appName, text);
+  ComposeHeadline(appName, text);
   SetDlgItemTextA(window, IDC_HEADLINE, text);
-  ComposeDoneText(info.appName, Completion::Removed, text);
+  ComposeDoneText(appName, Completion::Removed, text);
   SetDlgItemTextA(window, IDC_DONE_TEXT, text);
 
   RunPasses(info, dialog->infoPath.Text(), &progress, dialog->settings->launcherPath);
@@ -94,7 +97,7 @@ void RunRemoval(UninstallDialog* dialog) {
                           : progress.restart                      ? Completion::AtRestart
                                                                   : Completion::Removed;
   if (completion != Completion::Removed) {
-    ComposeDoneText(info.appName, completion, text);
+    ComposeDoneText(appName, completion, text);
     SetDlgItemTextA(window, IDC_DONE_TEXT, text);
   }
   ShowWindow(GetDlgItem(window, IDC_DONE_TEXT), SW_SHOW);

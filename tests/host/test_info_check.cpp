@@ -376,4 +376,53 @@ TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {
             (std::vector<size_t>{0, 0, 0, 0, 1}));
 }
 
+// UTF-8 records: measured against the long-path limit, shown as u8"...", and each one a
+// warning that uninstallers from before UTF-8 records leave it.
+TEST(InfoCheck, Utf8RecordsKeepTheLongPathLimitAndWarnThatOlderUninstallersLeaveThem) {
+  const std::string jp = "\xE6\x97\xA5";  // one unit
+  const std::string deep = "C:\\" + std::string(397, 'd') + jp;  // 401 units
+  const std::string over = "C:\\" + std::string(kLongPathUnits - 4 - 3, 'd') + jp;
+  const std::string kLeaves =
+      ": UTF-8 text; an uninstaller from before UTF-8 records passes it over and leaves the item";
+  Case c = {"UTF-8",
+            {AppNameEntry("\xD0\x98\xD0\xBC\xD1\x8F"), FileEntry(deep), FileEntry(over),
+             FileEntry(C(300)), StartMenuFolderEntry(std::string(kLongPathUnits, 'f') + jp),
+             RegistryKeyEntry(kRootCurrentUser, "Software\\" + jp)},
+            "",
+            {}};
+  CheckReport report = Check(c);
+  EXPECT_EQ(report.appName, "\xD0\x98\xD0\xBC\xD1\x8F");
+  const uint32_t file = 15, overAt = file + 8 + uint32_t(deep.size()) + 1;
+  const uint32_t ansiAt = overAt + 8 + uint32_t(over.size()) + 1;
+  const uint32_t folderAt = ansiAt + 8 + 301;
+  const uint32_t keyAt = folderAt + 8 + kLongPathUnits + 3 + 1;
+  EXPECT_EQ(LinesOf(report),
+            (Lines{"byte " + std::to_string(overAt) + ": file u8\"" + over +
+                       "\": path of 32764 UTF-16 units does not fit the long-path limit of 32767 "
+                       "UTF-16 units; not removed",
+                   "byte " + std::to_string(ansiAt) + ": file \"" + C(300) + "\": path of 300" +
+                       kTooLong + "; not removed",
+                   "byte " + std::to_string(folderAt) + ": folder u8\"" +
+                       std::string(kLongPathUnits, 'f') + jp +
+                       "\": path does not fit the long-path limit of 32767 UTF-16 units below a "
+                       "Programs folder of 83 units; skipped"}));
+  EXPECT_EQ(WarningsOf(report),
+            (Lines{"byte 0: warning: name u8\"\xD0\x98\xD0\xBC\xD1\x8F\": UTF-8 text; an uninstaller "
+                   "from before UTF-8 records passes it over and speaks of \"the application\"",
+                   "byte " + std::to_string(file) + ": warning: file u8\"" + deep + "\"" + kLeaves,
+                   "byte " + std::to_string(keyAt) + ": warning: key HKCU u8\"Software\\" + jp +
+                       "\"" + kLeaves}));
+  for (const CheckProblem& w : report.warnings) EXPECT_EQ(w.finding, Finding::Utf8Record) << w.line;
+  EXPECT_EQ(std::vector<size_t>(report.actedOn, report.actedOn + 5),
+            (std::vector<size_t>{1, 0, 0, 0, 1}));
+  // The name's room in the headline is counted in UTF-16 units, not bytes: 185 Cyrillic
+  // letters (370 bytes) fit, 186 do not.
+  std::string letters;
+  for (int i = 0; i < 185; ++i) letters += "\xD0\x96";
+  EXPECT_EQ(LinesOf(Check({"185", {AppNameEntry(letters)}, "", {}})), Lines{});
+  EXPECT_EQ(LinesOf(Check({"186", {AppNameEntry(letters + "\xD0\x96")}, "", {}})),
+            Lines{"byte 0: name of 186 characters is longer than the 185 the dialog's headline "
+                  "holds; the dialog shows it cut"});
+}
+
 }  // namespace
