@@ -76,10 +76,12 @@ if [ $rc -eq 77 ]; then
   echo "bench.sh: the PE32 is not measured: this kernel runs no 32-bit code" >&2
   measure PE32+ "$win64/reruzove.exe" "$out/wine.txt" full
   primary=$win64/reruzove.exe primary_file=$out/wine.txt primary_label=PE32+ probe=(--kind pe32plus)
+  peer_target=amd64-unicode
 else
   measure PE32+ "$win64/reruzove.exe" "$out/wine.txt" beside
   primary=$win32/reruzove.exe primary_file=$out/wine32.txt primary_label=PE32
   probe=(--kind pe32 --probe32 "$out/tests/wine/rz_probe32")
+  peer_target=x86-unicode
 fi
 
 # The bare calls with the files pass on one, two and four threads: the floor program
@@ -100,7 +102,8 @@ for files_runs in 1000:7:7 10000:7:1 50000:1:0; do
   echo "bench.sh: $primary_label: against a peer uninstaller, $files files" >&2
   tests/wine/run.sh "$out/wine-template" 600 --kind pe32plus "$win64/tests/bench/bench_removal.exe" layout "$files" \
     >"$peer_dir/layout-$files.txt"
-  python3 tests/bench/make_peer_nsi.py "$peer_dir/layout-$files.txt" "$peer_dir/peer-$files.nsi"
+  python3 tests/bench/make_peer_nsi.py "$peer_dir/layout-$files.txt" "$peer_dir/peer-$files.nsi" \
+    "$peer_target"
   makensis -V1 -DOUTFILE="$peer_dir/peer-$files-setup.exe" "$peer_dir/peer-$files.nsi" >&2
   tests/wine/run.sh "$out/wine-template" 3000 "${probe[@]}" --stage "$primary" \
     --stage "$peer_dir/peer-$files-setup.exe" "$win64/tests/bench/bench_removal.exe" \

@@ -3,9 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "app/command_line.h"
 #include "app/dll_search.h"
 #include "res/messages.h"
@@ -30,7 +27,6 @@ int RzStartup() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*startupCommandLine*/,
                    int /*show*/) {
-  srand(static_cast<unsigned>(time(nullptr)));
   // The start-up code's own view of the command line differs between toolchains; the
   // rules the modes depend on are applied here to the raw line instead.
   const char* commandLine = SkipProgramName(GetCommandLineA(), IsAnsiLeadByte);

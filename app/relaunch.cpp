@@ -11,80 +11,181 @@
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
+#include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/switches.h"
+#include "removal/system_places.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit start-up info");
 
 namespace {
 
-// A new directory in the temporary directory under a name not seen before, with the
-// private access list; a name that already exists is never used. False when none can
-// be made.
-bool MakePrivateDirectory(const char* tempDir, char* dir) {
+// A new directory in the system's temporary directory, under a name nobody can guess,
+// with the private access list; a name that already exists is never used. It is opened
+// at once and checked to be what was made: the handle, without delete sharing, keeps it
+// from being renamed or replaced until the copy is running. INVALID_HANDLE_VALUE when no
+// such directory can be had.
+HANDLE MakePrivateDirectory(const char* tempDir, char* dir) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kPrivateAccess, SDDL_REVISION_1,
                                                             &descriptor, nullptr))
-    return false;
+    return INVALID_HANDLE_VALUE;
   SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
   bool made = false;
   for (int attempt = 0; attempt < 32 && !made; ++attempt) {
     int draws[4];
-    for (int& d : draws) d = rand();
-    if (!FormatPrivateDirectory(tempDir, GetTickCount(), draws, dir, MAX_PATH)) break;
+    if (!FillRandom(draws, sizeof draws) ||
+        !FormatPrivateDirectory(tempDir, GetTickCount(), draws, dir, MAX_PATH))
+      break;
     if (CreateDirectoryA(dir, &security)) made = true;
     else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   LocalFree(descriptor);
-  return made;
+  if (!made) return INVALID_HANDLE_VALUE;
+  wchar_t named[kWidePath];
+  HANDLE held = MakeCheckedFormA(dir, named)
+                    ? OpenUnfollowed(named, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS)
+                    : INVALID_HANDLE_VALUE;
+  if (held != INVALID_HANDLE_VALUE && ReachedAsNamed(held, named, nullptr)) return held;
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  RemoveDirectoryA(dir);
+  return INVALID_HANDLE_VALUE;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Writes this program's bytes into a file made new at copyPath (never one that was there
+// before), then opens it again without write or delete sharing, so nobody can change it
+// until the copy has started: that handle, checked to be the file written. Null when any
+// step fails; a file made stays for the caller to delete.
+HANDLE WriteCopy(const char* ownPath, const char* copyPath) {
+  HANDLE source = CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return nullptr;
+  HANDLE target = CreateFileA(copyPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  bool ok = target != INVALID_HANDLE_VALUE;
+  char block[8192];
+  for (DWORD read = 0; ok; ) {
+    DWORD written = 0;
+    ok = ReadFile(source, block, sizeof block, &read, nullptr) != FALSE;
+    if (!ok || read == 0) break;
+    ok = WriteFile(target, block, read, &written, nullptr) && written == read;
+  }
+  BY_HANDLE_FILE_INFORMATION made, guarded;
+  ok = ok && GetFileInformationByHandle(target, &made);
+  CloseHandle(source);
+  if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+  if (!ok) return nullptr;
+  HANDLE guard = CreateFileA(copyPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (guard == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileInformationByHandle(guard, &guarded) && SameFile(made, guarded)) return guard;
+  CloseHandle(guard);
+  return nullptr;
+}
+
+// Starts the copy suspended, inheriting only the hand-over's two handles, and lets it run
+// only once the image the system loaded is the file written (guard's). False, with no
+// process left, when any step fails.
+bool StartCopy(const char* copyPath, HANDLE guard, char* commandLine, const char* dir,
+               const LauncherLink& link, PROCESS_INFORMATION* process) {
+  HANDLE inherited[2];
+  link.Inherited(inherited);
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  auto* list = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(malloc(size));
+  if (!list) return false;
+  STARTUPINFOEXA startup = {};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = list;
+  bool ok = InitializeProcThreadAttributeList(list, 1, 0, &size);
+  bool initialised = ok;
+  ok = ok && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                       sizeof inherited, nullptr, nullptr) &&
+       CreateProcessA(copyPath, commandLine, nullptr, nullptr, TRUE,
+                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, dir,
+                      &startup.StartupInfo, process);
+  if (initialised) DeleteProcThreadAttributeList(list);
+  free(list);
+  if (!ok) return false;
+  wchar_t image[kWidePath], written[kWidePath];
+  DWORD n = kWidePath;
+  DWORD m = GetFinalPathNameByHandleW(guard, written, kWidePath, FILE_NAME_NORMALIZED);
+  bool same = QueryFullProcessImageNameW(process->hProcess, 0, image, &n) && m > 0 && m < kWidePath;
+  if (same) {
+    MakePlainForm(written);
+    same = SamePathW(image, written) && ResumeThread(process->hThread) != static_cast<DWORD>(-1);
+  }
+  if (!same) {
+    TerminateProcess(process->hProcess, kExitFatal);
+    WaitForSingleObject(process->hProcess, 5000);
+    CloseHandle(process->hThread);
+    CloseHandle(process->hProcess);
+  }
+  return same;
 }
 
 // Copies this program into a private directory, schedules both for deletion at the next
-// restart and starts the copy; the copy's process into *copy. The copy stays open
-// without write or delete sharing until it has started, so nobody can change it in
-// between. False when any step fails.
-bool PrepareAndStart(const char* commandLine, LauncherLink* link, HANDLE* copy) {
+// restart and starts the copy; the copy's process into *copy. False when any step fails,
+// and then neither copy nor directory is left.
+bool PrepareAndStart(char* copyCommandLine, LauncherLink* link, HANDLE* copy) {
   char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH], ownPath[MAX_PATH];
-  DWORD n = GetTempPathA(MAX_PATH, tempDir);
+  if (!GetSystemTempDirectory(tempDir)) return false;
+  DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return false;
-  n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  if (!MakePrivateDirectory(tempDir, dir)) return false;
-  DWORD tick = GetTickCount();  // read before the draws
+  HANDLE held = MakePrivateDirectory(tempDir, dir);
+  if (held == INVALID_HANDLE_VALUE) return false;
+  DWORD tick = GetTickCount();
   int draws[9];
-  for (int& d : draws) d = rand();
-  if (!FormatCopyPath(dir, tick, draws, copyPath, MAX_PATH) || !CopyFileA(ownPath, copyPath, TRUE)) {
+  bool named = FillRandom(draws, sizeof draws) && FormatCopyPath(dir, tick, draws, copyPath, MAX_PATH);
+  HANDLE guard = named ? WriteCopy(ownPath, copyPath) : nullptr;
+  // The copy cannot delete itself, and the user's own programs may not: the system
+  // deletes it, then its directory, when the computer restarts.
+  PROCESS_INFORMATION process = {};
+  bool ok = guard && MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
+            MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) && link->Create() &&
+            StartCopy(copyPath, guard, copyCommandLine, dir, *link, &process);
+  if (guard) CloseHandle(guard);
+  CloseHandle(held);
+  if (!ok) {
+    if (named) DeleteFileA(copyPath);
     RemoveDirectoryA(dir);
     return false;
   }
-  HANDLE guard = CreateFileA(copyPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  // A read-only attribute comes over from the installed program; the restart could not
-  // delete such a copy.
-  DWORD attributes = GetFileAttributesA(copyPath);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesA(copyPath, attributes & ~FILE_ATTRIBUTE_READONLY);
-  // The copy cannot delete itself, and the user's own programs may not: the system
-  // deletes it, then its directory, when the computer restarts.
-  bool ok = guard != INVALID_HANDLE_VALUE &&
-            MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
-            MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-
-  char copyCommandLine[kCopyCommandBuffer];
-  FormatCopyCommandLine(commandLine, copyCommandLine);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  // The copy inherits the two objects of the hand-over, and nothing else this process
-  // opened is inheritable.
-  ok = ok && link->Create() &&
-       CreateProcessA(copyPath, copyCommandLine, nullptr, nullptr, TRUE, 0, nullptr, dir, &startup,
-                      &process);
-  if (guard != INVALID_HANDLE_VALUE) CloseHandle(guard);
-  if (!ok) return false;
   CloseHandle(process.hThread);
   *copy = process.hProcess;
   return true;
+}
+
+// The copy's command line into out: the launcher's, with a relative /LOG="path" resolved
+// here, where the launcher starts, as the copy in its private directory could not. False
+// when the path cannot be resolved or the line would not reach the copy whole.
+bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
+  Switches switches;
+  ParseSwitches(commandLine, &switches);
+  const char* value = switches.logPath;
+  size_t length = switches.logPathLength;
+  if (!value || length == 0 || length >= MAX_PATH) return FormatCopyCommandLine(commandLine, out);
+  char given[MAX_PATH], full[MAX_PATH];
+  lstrcpynA(given, value, static_cast<int>(length + 1));
+  if (IsFullPath(given)) return FormatCopyCommandLine(commandLine, out);
+  DWORD n = GetFullPathNameA(given, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return false;
+  // The value, with its quotes if it had them, is replaced by the full path in quotes.
+  bool quoted = value[-1] == '"';
+  const char* start = value - (quoted ? 1 : 0);
+  const char* end = value + length + (quoted && value[length] == '"' ? 1 : 0);
+  TextBuffer line;
+  bool ok = line.Assign(commandLine, static_cast<uint32_t>(start - commandLine)) &&
+            line.AppendString("\"") && line.AppendString(full) && line.AppendString("\"") &&
+            line.AppendString(end) && FormatCopyCommandLine(line.Text(), out);
+  line.Release();
+  return ok;
 }
 
 }  // namespace
@@ -105,7 +206,7 @@ int Relaunch(const char* commandLine) {
     return kExitCancelled;
   // The copy runs in the temporary directory, where any program of the user may put a
   // file: a relative path is resolved here, against this process's own directory.
-  char resolved[kCopyCommandBuffer + MAX_PATH];
+  char resolved[3 * MAX_PATH];
   const char* rest = switches.rest;
   if (rest[0] && rest[0] != '"' && !IsFullPath(rest)) {
     char full[MAX_PATH];
@@ -118,9 +219,16 @@ int Relaunch(const char* commandLine) {
     }
     commandLine = resolved;
   }
+  TextBuffer copyLine;
+  if (!BuildCopyCommandLine(commandLine, &copyLine)) {
+    if (ask) MessageBoxA(nullptr, msg::kOpenFailed, msg::kCaption, MB_ICONERROR);
+    return kExitFatal;
+  }
   LauncherLink link;
   HANDLE copy = nullptr;
-  if (!PrepareAndStart(commandLine, &link, &copy)) {
+  bool started = PrepareAndStart(copyLine.chars, &link, &copy);
+  copyLine.Release();
+  if (!started) {
     if (ask) MessageBoxA(nullptr, msg::kPrepareFailed, msg::kCaption, MB_ICONERROR);
     link.Close();
     return kExitFatal;

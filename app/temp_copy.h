@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dlglib/text_buffer.h"
+
 constexpr size_t kCopyNameLength = 48;       // "RERUZOVE-…-…-…-xxxxxxxx.exe"
-constexpr size_t kCopyCommandBuffer = 270;  // the copy's command line, terminator included
+constexpr size_t kCopyCommandLimit = 32767;  // what CreateProcess takes, terminator included
 
 // The copy's full path into out (size bytes): the temporary path, one "\" unless it
 // already ends in one, and the name made of nine draws and the tick count. draws[0] is
@@ -21,5 +23,6 @@ bool FormatCopyPath(const char* tempPath, uint32_t tickCount, const int draws[9]
 bool FormatPrivateDirectory(const char* tempPath, uint32_t tickCount, const int draws[4], char* out,
                             size_t size);
 
-// "reruzove /T " and the launcher's command line, cut to kCopyCommandBuffer - 1.
-void FormatCopyCommandLine(const char* launcherCommandLine, char* out);
+// "reruzove /T " and the launcher's command line, whole, into out. False when it would not
+// fit kCopyCommandLimit or memory is short: the copy never gets a shortened line.
+bool FormatCopyCommandLine(const char* launcherCommandLine, TextBuffer* out);

@@ -9,12 +9,15 @@ constexpr int kExitSomeLeft = 1;        // removed, but some items could not be
 constexpr int kExitBadSwitch = 87;      // an unknown switch: nothing was done
 constexpr int kExitCancelled = 1602;    // the user answered No
 constexpr int kExitFatal = 1603;        // the file could not be loaded, or the copy not prepared
+constexpr int kExitLogRefused = 1622;   // the log's path is a link or another file's name: nothing was done
 constexpr int kExitRestart = 3010;      // removed; a restart deletes the files in use
 
 // A directory kept because it still holds what nobody listed is kept on purpose, so it
-// does not count as a failure by itself; a damaged file or lost log lines do.
+// does not count as a failure by itself; a damaged file, an item reached through a link
+// or lost log lines do.
 inline int ExitCodeFor(const RunTotals& totals, bool damaged) {
-  if (damaged || totals.Of(ItemOutcome::Failed) > 0) return kExitSomeLeft;
+  if (damaged || totals.Of(ItemOutcome::Failed) > 0 || totals.Of(ItemOutcome::ThroughLink) > 0)
+    return kExitSomeLeft;
   if (totals.Of(ItemOutcome::AtRestart) > 0) return kExitRestart;
   return kExitRemoved;
 }

@@ -4,22 +4,34 @@
 
 #include <cstring>
 
-#include "dlglib/bounded_format.h"
 #include "dlglib/system_lookup.h"
+#include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
 
 namespace {
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The disposition request of later Windows 10 builds, which the build's headers for
+// Windows 7 leave out: the name goes at once, read-only or not.
+struct DispositionEx {
+  DWORD flags;
+};
+constexpr int kDispositionInfoEx = 21;
+constexpr DWORD kDispositionDelete = 0x1, kPosixSemantics = 0x2, kIgnoreReadOnly = 0x10;
+
+// Set once the system has refused the newer request: the older one from then on. The run
+// acts on one thread.
+bool olderDispositionOnly = false;
+
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// Errors a delete gets while some process has the file open or mapped: a running
-// program's own file is refused with access denied rather than a sharing violation.
+// Errors a delete gets through its handle while some process has the file open or mapped:
+// a running program's own file is refused with access denied.
 bool IsInUse(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
          error == ERROR_ACCESS_DENIED || error == ERROR_USER_MAPPED_FILE;
 }
-
-bool SamePath(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
 
 // The predefined root the file names, as this build's handle constant.
 HKEY RootKey(uint32_t root) {
@@ -33,136 +45,251 @@ HKEY RootKey(uint32_t root) {
   return nullptr;
 }
 
-// True when everything the directory holds is already scheduled for deletion at restart.
-bool HoldsOnlyScheduled(const char* dir, const RestartSchedule& schedule) {
-  char pattern[kPathBuffer];
-  size_t n = strlen(dir);
-  const char* separator = EndsInSeparator(dir, n, IsAnsiLeadByte) ? "" : "\\";
-  if (!FormatBounded(pattern, sizeof pattern, "%s%s*", dir, separator)) return false;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern, &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  bool only = true;
-  do {
-    if (strcmp(entry.cFileName, ".") == 0 || strcmp(entry.cFileName, "..") == 0) continue;
-    char child[kPathBuffer];
-    only = FormatBounded(child, sizeof child, "%s%s%s", dir, separator, entry.cFileName) &&
-           schedule.Holds(child);
-  } while (only && FindNextFileA(search, &entry));
-  FindClose(search);
-  return only;
+// One listed item, opened for its removal; closed when it goes out of scope.
+struct Item {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  wchar_t named[kWidePath];  // the checked form of the listed path
+  wchar_t final[kWidePath];  // the path the handle reached, once checked, in plain form
+  DWORD error = 0;
+  ~Item() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+
+enum class Reach { Opened, Missing, ThroughLink, Failed };
+
+// Opens path as an item: never a link's target, and only as the object its path names.
+Reach Open(const wchar_t* path, DWORD access, DWORD flags, Item* item) {
+  if (!MakeCheckedForm(path, item->named)) {
+    item->error = ERROR_FILENAME_EXCED_RANGE;
+    return Reach::Failed;
+  }
+  item->handle = OpenUnfollowed(item->named, access, kShareAll, flags);
+  if (item->handle == INVALID_HANDLE_VALUE) {
+    item->error = GetLastError();
+    return IsMissing(item->error) ? Reach::Missing : Reach::Failed;
+  }
+  if (!ReachedAsNamed(item->handle, item->named, item->final)) return Reach::ThroughLink;
+  MakePlainForm(item->final);
+  return Reach::Opened;
 }
 
-bool ScheduleAtRestart(const char* path, RestartSchedule* schedule) {
-  if (!MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
-  schedule->Add(path);  // without room, a directory holding it is only kept, not lost
+ActionResult Unopened(Reach reach, const Item& item) {
+  switch (reach) {
+    case Reach::Missing: return {ItemOutcome::AlreadyGone, 0};
+    case Reach::ThroughLink: return {ItemOutcome::ThroughLink, 0};
+    case Reach::Opened:
+    case Reach::Failed: break;
+  }
+  return {ItemOutcome::Failed, item.error};
+}
+
+// Marks the opened object for deletion; 0, or the system's error. A directory always gets
+// the older request, which every system refuses at once for a directory that is not
+// empty; some carry the newer one out only when the handle closes, and fail it unseen.
+DWORD Dispose(HANDLE handle, bool directory) {
+  if (!directory && !olderDispositionOnly) {
+    DispositionEx request = {kDispositionDelete | kPosixSemantics | kIgnoreReadOnly};
+    if (SetFileInformationByHandle(handle, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kDispositionInfoEx),
+                                   &request, sizeof request))
+      return 0;
+    DWORD error = GetLastError();
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION &&
+        error != ERROR_NOT_SUPPORTED && error != ERROR_CALL_NOT_IMPLEMENTED)
+      return error;
+    olderDispositionOnly = true;
+  }
+  FILE_DISPOSITION_INFO request = {TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &request, sizeof request) ? 0
+                                                                                           : GetLastError();
+}
+
+bool Attributes(HANDLE handle, FILE_BASIC_INFO* info) {
+  return GetFileInformationByHandleEx(handle, FileBasicInfo, info, sizeof *info) != FALSE;
+}
+
+// Sets the attributes through the handle; times of 0 are left as they are.
+bool SetAttributes(HANDLE handle, DWORD attributes) {
+  FILE_BASIC_INFO info = {};
+  info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+// True when everything the directory opened as handle (at the plain path dir) holds is
+// already scheduled for deletion at restart. Read through the handle: a search by name
+// would open the directory again, which the handle's delete access may not share.
+bool HoldsOnlyScheduled(HANDLE handle, const wchar_t* dir, const RestartSchedule& schedule) {
+  alignas(8) unsigned char block[4096];
+  size_t n = wcslen(dir);
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(handle, kind, block, sizeof block)) {
+    kind = FileIdBothDirectoryInfo;
+    for (size_t at = 0;;) {
+      auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(block + at);
+      size_t m = entry->FileNameLength / sizeof(wchar_t);
+      const wchar_t* name = entry->FileName;
+      bool dots = (m == 1 && name[0] == L'.') || (m == 2 && name[0] == L'.' && name[1] == L'.');
+      if (!dots) {
+        wchar_t child[kWidePath + MAX_PATH];
+        if (n + 1 + m >= sizeof child / sizeof child[0]) return false;
+        memcpy(child, dir, n * sizeof(wchar_t));
+        child[n] = L'\\';
+        memcpy(child + n + 1, name, m * sizeof(wchar_t));
+        child[n + 1 + m] = L'\0';
+        if (!schedule.Holds(child)) return false;
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+// Schedules the path the handle was checked to reach, never the listed text: a link put
+// in its folders later cannot turn the restart's delete elsewhere.
+bool ScheduleAtRestart(const wchar_t* final, RestartSchedule* schedule) {
+  if (!MoveFileExW(final, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+  schedule->Add(final);  // without room, a directory holding it is only kept, not lost
   return true;
 }
 
-using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+// A file that another process holds open without delete sharing cannot be opened for
+// its delete: opened for its attributes alone, which that sharing allows, it can still be
+// checked and scheduled under its own path.
+ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DWORD error) {
+  Item item;
+  Reach reach = Open(path, FILE_READ_ATTRIBUTES, 0, &item);
+  if (reach != Reach::Opened) return reach == Reach::ThroughLink ? Unopened(reach, item) : ActionResult{ItemOutcome::Failed, error};
+  if (schedule && ScheduleAtRestart(item.final, schedule)) return {ItemOutcome::AtRestart, 0};
+  return {ItemOutcome::Failed, error};
+}
 
-// RegDeleteKeyExA, which can address the other registry view, is missing before Vista's
+using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+
+// RegDeleteKeyExW, which can address the other registry view, is missing before Vista's
 // 64-bit editions: looked up at run time. Not kept in a function-local static, whose
 // guarded initialisation would bring the runtime's exception support into the program.
 RegDeleteKeyExFn DeleteKeyEx() {
-  return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExA");
+  return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExW");
 }
 
 }  // namespace
 
-bool RestartSchedule::Holds(const char* path) const {
-  const char* p = paths.Text();
+bool RestartSchedule::Holds(const wchar_t* path) const {
+  const wchar_t* p = reinterpret_cast<const wchar_t*>(paths.Text());
   for (uint32_t i = 0; i < count; ++i) {
-    if (SamePath(p, path)) return true;
-    p += strlen(p) + 1;
+    if (SamePathW(p, path)) return true;
+    p += wcslen(p) + 1;
   }
   return false;
 }
 
-bool RestartSchedule::Add(const char* path) {
-  uint32_t n = static_cast<uint32_t>(strlen(path));
-  if (!paths.Append(path, n) || !paths.Append("", 1)) return false;
+bool RestartSchedule::Add(const wchar_t* path) {
+  uint32_t n = static_cast<uint32_t>(wcslen(path) + 1) * sizeof(wchar_t);
+  if (!paths.Append(reinterpret_cast<const char*>(path), n)) return false;
   ++count;
   return true;
 }
 
-ActionResult RemoveFileItem(const char* path, RestartSchedule* schedule) {
-  if (DeleteFileA(path)) return {ItemOutcome::Removed, 0};
-  DWORD error = GetLastError();
-  if (IsMissing(error)) return {ItemOutcome::AlreadyGone, 0};
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD now = GetLastError();
-    return IsMissing(now) ? ActionResult{ItemOutcome::AlreadyGone, 0}
-                          : ActionResult{ItemOutcome::Failed, error};
-  }
-  // A directory named as a file is not the file's to remove.
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {ItemOutcome::Failed, error};
+ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
+  Item item;
+  // Without backup semantics a directory does not open: one named as a file is not the
+  // file's to remove, and fails with access denied as a delete by name would.
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, &item);
+  if (reach == Reach::Failed && item.error == ERROR_SHARING_VIOLATION)
+    return ScheduleHeldFile(path, schedule, item.error);
+  if (reach != Reach::Opened) return Unopened(reach, item);
+  DWORD error = Dispose(item.handle, false);
+  if (error == 0) return {ItemOutcome::Removed, 0};
+  // The older request refuses a read-only file: the attribute is cleared through the
+  // handle, so another name of the same file is never touched by name, and set back if
+  // the file stays.
+  FILE_BASIC_INFO basic;
   bool cleared = false;
-  if (error == ERROR_ACCESS_DENIED && (attributes & FILE_ATTRIBUTE_READONLY) &&
-      SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+  if (error == ERROR_ACCESS_DENIED && Attributes(item.handle, &basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) &&
+      SetAttributes(item.handle, basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY)) {
     cleared = true;
-    if (DeleteFileA(path)) return {ItemOutcome::Removed, 0};
-    error = GetLastError();
+    error = Dispose(item.handle, false);
+    if (error == 0) {
+      // The file's other names, if it has any, keep the attribute they had.
+      BY_HANDLE_FILE_INFORMATION about;
+      if (GetFileInformationByHandle(item.handle, &about) && about.nNumberOfLinks > 1)
+        SetAttributes(item.handle, basic.FileAttributes);
+      return {ItemOutcome::Removed, 0};
+    }
   }
   // The attribute stays cleared for a file scheduled at restart, whose delete would
   // otherwise be refused then too.
-  if (IsInUse(error) && ScheduleAtRestart(path, schedule)) return {ItemOutcome::AtRestart, 0};
-  if (cleared) SetFileAttributesA(path, attributes);
+  if (schedule && IsInUse(error) && ScheduleAtRestart(item.final, schedule))
+    return {ItemOutcome::AtRestart, 0};
+  if (cleared) SetAttributes(item.handle, basic.FileAttributes);
   return {ItemOutcome::Failed, error};
 }
 
-ActionResult RemoveDirectoryItem(const char* path, RestartSchedule* schedule) {
-  if (RemoveDirectoryA(path)) return {ItemOutcome::Removed, 0};
-  DWORD error = GetLastError();
-  if (IsMissing(error)) return {ItemOutcome::AlreadyGone, 0};
+ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule) {
+  Item item;
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                     FILE_FLAG_BACKUP_SEMANTICS, &item);
+  if (reach != Reach::Opened) return Unopened(reach, item);
+  FILE_BASIC_INFO basic;
+  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
+  // A file named as a directory is not the directory's to remove.
+  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
+  DWORD error = Dispose(item.handle, true);
+  if (error == 0) return {ItemOutcome::Removed, 0};
   if (error != ERROR_DIR_NOT_EMPTY) return {ItemOutcome::Failed, error};
   // Not empty only because of files that go at restart: it goes after them, since the
   // system carries out the scheduled deletions in the order they were made.
-  if (schedule->count > 0 && HoldsOnlyScheduled(path, *schedule) &&
-      ScheduleAtRestart(path, schedule))
+  if (schedule->count > 0 && HoldsOnlyScheduled(item.handle, item.final, *schedule) &&
+      ScheduleAtRestart(item.final, schedule))
     return {ItemOutcome::AtRestart, 0};
   return {ItemOutcome::KeptNotEmpty, 0};
 }
 
-ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view) {
+ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view) {
   HKEY key = RootKey(root);
   RegDeleteKeyExFn deleteEx = view ? DeleteKeyEx() : nullptr;
-  LONG result = deleteEx ? deleteEx(key, subkey, view, 0) : RegDeleteKeyA(key, subkey);
+  LONG result = deleteEx ? deleteEx(key, subkey, view, 0) : RegDeleteKeyW(key, subkey);
   if (result == ERROR_SUCCESS) return {ItemOutcome::Removed, 0};
   if (result == ERROR_FILE_NOT_FOUND) return {ItemOutcome::AlreadyGone, 0};
   return {ItemOutcome::Failed, static_cast<DWORD>(result)};
 }
 
-ActionResult RemoveStartMenuIconItem(const char* path) {
-  if (DeleteFileA(path)) return {ItemOutcome::Removed, 0};
-  DWORD fileError = GetLastError();
+ActionResult RemoveStartMenuIconItem(const wchar_t* path) {
+  Item item;
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &item);
+  if (reach != Reach::Opened) return Unopened(reach, item);
+  FILE_BASIC_INFO basic;
+  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
   // An icon entry may name an empty directory instead of a shortcut.
-  if (RemoveDirectoryA(path)) return {ItemOutcome::Removed, 0, true};
-  DWORD dirError = GetLastError();
-  if (IsMissing(fileError) && IsMissing(dirError)) return {ItemOutcome::AlreadyGone, 0};
-  DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return {ItemOutcome::AlreadyGone, 0};
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, fileError};
-  if (dirError == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
-  return {ItemOutcome::Failed, dirError};
+  bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  DWORD error = Dispose(item.handle, directory);
+  if (error == 0) return {ItemOutcome::Removed, 0, directory};
+  if (directory && error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
+  return {ItemOutcome::Failed, error};
 }
 
-ActionResult RemoveStartMenuFolderItem(const char* path) {
-  if (RemoveDirectoryA(path)) return {ItemOutcome::Removed, 0};
-  DWORD error = GetLastError();
-  if (IsMissing(error)) return {ItemOutcome::AlreadyGone, 0};
+ActionResult RemoveStartMenuFolderItem(const wchar_t* path) {
+  Item item;
+  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &item);
+  if (reach != Reach::Opened) return Unopened(reach, item);
+  FILE_BASIC_INFO basic;
+  if (!Attributes(item.handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
+  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
+  DWORD error = Dispose(item.handle, true);
+  if (error == 0) return {ItemOutcome::Removed, 0};
   if (error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
   return {ItemOutcome::Failed, error};
 }
 
-bool GetProgramsFolder(char* out) {
+bool GetProgramsFolder(wchar_t* out) {
   out[0] = '\0';
   IMalloc* shellMalloc = nullptr;
   if (FAILED(SHGetMalloc(&shellMalloc)) || !shellMalloc) return false;
   LPITEMIDLIST list = nullptr;
   bool ok = SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list)) && list &&
-            SHGetPathFromIDListA(list, out) && out[0] != '\0';
+            SHGetPathFromIDListW(list, out) && out[0] != L'\0';
   if (list) shellMalloc->Free(list);
   shellMalloc->Release();
   return ok;

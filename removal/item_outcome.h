@@ -10,8 +10,9 @@ enum class ItemOutcome : uint8_t {
   KeptNotEmpty,  // a directory still holding what nobody listed, kept on purpose
   Failed,        // it is there and could not be removed; error says why
   AtRestart,     // in use: scheduled for deletion when the computer restarts
+  ThroughLink,   // its path leads through a link to something else: left untouched
 };
-constexpr int kOutcomeCount = static_cast<int>(ItemOutcome::AtRestart) + 1;  // the last, plus one
+constexpr int kOutcomeCount = static_cast<int>(ItemOutcome::ThroughLink) + 1;  // the last, plus one
 
 struct ItemReport {
   int8_t type;        // the record's type

@@ -12,6 +12,11 @@ class LauncherLink {
   // The launcher: makes both objects, inheritable, and names them in this process's
   // environment for the copy it is about to start.
   bool Create();
+  // The launcher: the two handles the copy is to inherit, and nothing else.
+  void Inherited(HANDLE out[2]) const {
+    out[0] = event_;
+    out[1] = mapping_;
+  }
   // The launcher: waits until the copy reports, or ends without reporting; the exit code.
   DWORD WaitForCopy(HANDLE copyProcess);
   // The copy: takes the objects its launcher made; false when it was not started by a

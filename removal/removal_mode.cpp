@@ -83,9 +83,15 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
     return StopRun(settings, nullptr, text, kExitBadSwitch);
   }
   char logPath[MAX_PATH] = "";
+  // A path too long to hold is never cut to another file's name: it is refused too.
+  bool logFits = !switches.logPath || switches.logPathLength < MAX_PATH;
   if (switches.logPath) lstrcpynA(logPath, switches.logPath,
-                                  static_cast<int>(switches.logPathLength < MAX_PATH - 1 ? switches.logPathLength + 1 : MAX_PATH));
-  if (switches.log) log.Open(logPath[0] ? logPath : nullptr);
+                                  static_cast<int>(logFits ? switches.logPathLength + 1 : MAX_PATH));
+  if (switches.log && (!logFits || log.Open(logPath[0] ? logPath : nullptr) == RunLog::Refused)) {
+    char text[512 + MAX_PATH];
+    FormatBounded(text, sizeof text, msg::kLogRefused, logPath);
+    return StopRun(settings, nullptr, text, kExitLogRefused);
+  }
   log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness), nullptr);
 
   HANDLE parent = OpenParentProcess();

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "dlglib/bounded_format.h"
+#include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
+#include "removal/wide_text.h"
+#include "removal/system_places.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ const char* OutcomeWord(ItemOutcome outcome) {
     case ItemOutcome::KeptNotEmpty: return "Kept, not empty";
     case ItemOutcome::Failed: return "Failed";
     case ItemOutcome::AtRestart: return "Deleted at restart";
+    case ItemOutcome::ThroughLink: return "Left, reached through a link";
   }
   return "?";
 }
@@ -28,17 +32,62 @@ const char* KindWord(int8_t type) {
 
 }  // namespace
 
-bool RunLog::Open(const char* path) {
-  char temp[MAX_PATH + 16];
+RunLog::Opening RunLog::Open(const char* path) {
+  wchar_t named[kWidePath];
   if (!path) {
-    DWORD n = GetTempPathA(MAX_PATH, temp);
-    if (n == 0 || n >= MAX_PATH) return false;
-    lstrcatA(temp, "reruzove.log");
-    path = temp;
+    char dir[MAX_PATH], name[MAX_PATH + 40];
+    if (!GetSystemTempDirectory(dir)) return NotOpened;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      uint32_t digits = 0;
+      if (!FillRandom(&digits, sizeof digits) ||
+          !FormatBounded(name, sizeof name, "%sreruzove-%04u%02u%02u-%02u%02u%02u-%010lu.log", dir,
+                         now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                         static_cast<unsigned long>(digits)) ||
+          !MakeCheckedFormA(name, named))
+        return NotOpened;
+      file_ = CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (IsOpen()) return Opened;
+      if (GetLastError() != ERROR_FILE_EXISTS) return NotOpened;
+    }
+    return NotOpened;
   }
-  file_ = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  return IsOpen();
+  if (!MakeCheckedFormA(path, named)) return NotOpened;
+  // A file made here is made with delete access, to be deleted again through its handle
+  // when it turns out to be reached through a link; once it is known to be fine it is
+  // opened again as any existing one, without that access, which readers of the log
+  // would otherwise have to share.
+  for (int round = 0; round < 2; ++round) {
+    file_ = OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0);
+    bool made = false;
+    if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      file_ = CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                          nullptr);
+      made = true;
+    }
+    if (!IsOpen()) return NotOpened;
+    BY_HANDLE_FILE_INFORMATION about;
+    bool fine = GetFileInformationByHandle(file_, &about) && about.nNumberOfLinks == 1 &&
+                !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                ReachedAsNamed(file_, named, nullptr);
+    if (!fine) {
+      FILE_DISPOSITION_INFO remove = {TRUE};
+      if (made) SetFileInformationByHandle(file_, FileDispositionInfo, &remove, sizeof remove);
+      Close();
+      return Refused;
+    }
+    if (!made) {
+      // What the file held before this run is replaced.
+      if (SetEndOfFile(file_)) return Opened;
+      Close();
+      return NotOpened;
+    }
+    Close();
+  }
+  return NotOpened;
 }
 
 void RunLog::Write(const char* text) {
@@ -57,27 +106,33 @@ void RunLog::Line(const char* first, ...) {
 
 void RunLog::Item(const ItemReport& report) {
   if (!IsOpen()) return;
-  char line[kPathBuffer * 2 + 512];
-  char where[kPathBuffer * 2 + 8] = "";
+  // The texts are UTF-8, as the whole log is, and may be long: written as they stand.
+  Write(OutcomeWord(report.outcome));
+  Write(": ");
+  Write(KindWord(report.type));
+  Write(" ");
   if (InRegistryPass(report.type)) {
     const char* root = RootShortName(report.root);
-    FormatBounded(where, sizeof where, "%s\\%s", root ? root : "(unknown root)", report.text);
-  } else if (report.file) {
-    FormatBounded(where, sizeof where, "%s\\%s", report.text, report.file);
-  } else {
-    FormatBounded(where, sizeof where, "%s", report.text);
+    Write(root ? root : "(unknown root)");
+    Write("\\");
   }
-  FormatBounded(line, sizeof line, "%s: %s %s", OutcomeWord(report.outcome), KindWord(report.type), where);
-  Write(line);
+  Write(report.text);
+  if (report.file && !InRegistryPass(report.type)) {
+    Write("\\");
+    Write(report.file);
+  }
   if (report.outcome == ItemOutcome::Failed) {
-    char why[256] = "";
+    char why[768] = "";
     if (report.error == 0) {
       FormatBounded(why, sizeof why, " (refused: the path does not fit or is not allowed)");
     } else {
-      char text[200] = "";
-      DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               report.error, 0, text, sizeof text, nullptr);
-      while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) text[--n] = '\0';
+      // The system's message in UTF-8 too, whatever the language of the system.
+      wchar_t wide[200] = L"";
+      DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               report.error, 0, wide, 200, nullptr);
+      while (n > 0 && (wide[n - 1] == L'\r' || wide[n - 1] == L'\n' || wide[n - 1] == L' ')) --n;
+      char text[600] = "";
+      ToUtf8(wide, static_cast<int>(n), text, sizeof text);
       FormatBounded(why, sizeof why, " (error %lu: %s)", static_cast<unsigned long>(report.error), text);
     }
     Write(why);

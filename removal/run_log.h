@@ -1,7 +1,10 @@
 #pragma once
-// The log file of a removal (/LOG): the start, the switches, one line per item with its
-// outcome and, for a failure, the system's message, then the end and the exit code.
-// Each line is written as it happens, so a run that is killed leaves what it did.
+// The log file of a removal (/LOG), in UTF-8: the start, the switches, one line per item
+// with its outcome and, for a failure, the system's message, then the end and the exit
+// code.
+// Each line is written as it happens, so a run that is killed leaves what it did. The
+// run may be elevated: the log never follows a link, and never writes into another
+// file's name.
 
 #include <windows.h>
 
@@ -9,8 +12,15 @@
 
 class RunLog {
  public:
-  // Creates (or replaces) the file; path null: reruzove.log in the temporary directory.
-  bool Open(const char* path);
+  enum Opening {
+    Opened,
+    NotOpened,  // the file could not be had: the run goes on without a log
+    Refused,    // the path is a link, leads through one, or names a file with other names
+  };
+  // path null: a new file in the system's temporary directory, named for the date, the
+  // time and random digits, so the newest sorts last and nothing planted beforehand is
+  // ever opened. Otherwise the file at path, emptied, or made.
+  Opening Open(const char* path);
   bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
   // Writes the strings up to a null entry, then a line end.
   void Line(const char* first, ...);

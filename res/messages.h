@@ -47,4 +47,9 @@ constexpr const char kDamaged[] =
 constexpr const char kUnknownSwitch[] =
     "The switch %.*s is not known to this uninstaller.  Nothing was removed.";
 
+// Filled in with the log's path as given.
+constexpr const char kLogRefused[] =
+    "Uninstall will not write its log to %s: the path leads through a link, or the file "
+    "there has another name too.  Nothing was removed.";
+
 }  // namespace msg

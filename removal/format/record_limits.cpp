@@ -172,6 +172,17 @@ bool StaysInsidePrograms(const char* folder, const char* file, LeadByteTest isLe
   return !escaped && depth > 0;
 }
 
+bool HasTrimmedPart(const char* folder, const char* file, LeadByteTest isLeadByte) {
+  bool trimmed = false;
+  auto step = [&](const char* start, size_t n) {
+    bool dots = (n == 1 && start[0] == '.') || (n == 2 && start[0] == '.' && start[1] == '.');
+    if (n && !dots && (start[n - 1] == '.' || start[n - 1] == ' ')) trimmed = true;
+  };
+  ForEachPart(folder, isLeadByte, step);
+  if (file) ForEachPart(file, isLeadByte, step);
+  return trimmed;
+}
+
 bool IsPredefinedRoot(uint32_t root) { return RootShortName(root) != nullptr; }
 
 const char* RootShortName(uint32_t root) {

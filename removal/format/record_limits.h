@@ -66,6 +66,10 @@ bool EndsTrimmed(const char* path, LeadByteTest isLeadByte);
 // inside the Programs folder: false for a name that adds nothing ("", "\", ".",
 // "App\..") or climbs out of it ("..\x").
 bool StaysInsidePrograms(const char* folder, const char* file, LeadByteTest isLeadByte);
+// True when a part of the Start-menu entry folder (or file, when not null) other than "."
+// and ".." ends in a dot or a blank: the system trims it, so "...", " " or "App." would
+// address another entry, the Programs folder itself among them.
+bool HasTrimmedPart(const char* folder, const char* file, LeadByteTest isLeadByte);
 
 // The predefined root keys the file may name, by the 32-bit values it stores them as.
 constexpr uint32_t kRootClassesRoot = 0x80000000u;

@@ -27,6 +27,8 @@ Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& progr
       if (!StaysInsidePrograms(text, file, isLeadByte)) return Refusal::OutsidePrograms;
       const char* folder = utf8 ? programs.utf8 : programs.ansi;
       if (!folder) return Refusal::NoProgramsFolder;
+      // A part the system would trim may name another entry than the one it seems to.
+      if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
       if (utf8) {
         return LongStartMenuPathFits(folder, text, file) ? Refusal::None : Refusal::DoesNotFit;
       }

@@ -11,7 +11,7 @@ enum class Refusal {
   None,              // acted on
   DoesNotFit,        // the path, the subkey or the Start-menu path built from it is too long
   Wildcard,          // a directory path with "*" or "?", which the system reads as a pattern
-  TrimmedName,       // a directory whose last part ends in a dot or a blank
+  TrimmedName,       // a directory whose last part, or a Start-menu part, ends in a dot or blank
   OutsidePrograms,   // a Start-menu name that adds nothing to the Programs folder or leaves it
   NoProgramsFolder,  // a Start-menu record where the Programs folder cannot be told
   RootNotAllowed,    // a registry root that is not one of the predefined keys

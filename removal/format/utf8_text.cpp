@@ -71,6 +71,19 @@ size_t Utf16Length(const char* s, size_t n) {
   return units;
 }
 
+size_t Utf8PrefixWithin(const char* s, size_t n, size_t maxUnits) {
+  size_t units = 0, at = 0;
+  char32_t cp;
+  while (at < n) {
+    size_t next = at;
+    if (!Decode(Bytes(s), n, &next, &cp)) next = at + 1, cp = kReplacement;
+    units += cp > 0xFFFF ? 2 : 1;
+    if (units > maxUnits) break;
+    at = next;
+  }
+  return at;
+}
+
 size_t Utf8ToUtf16(const char* s, size_t n, char16_t* out, size_t room) {
   size_t units = Utf16Length(s, n);
   if (units >= room) return units;

@@ -17,6 +17,11 @@ bool IsAscii(const char* s, size_t n);
 // above U+FFFF, one for every other.
 size_t Utf16Length(const char* s, size_t n);
 
+// The bytes of the longest start of s[0, n) whose whole characters take at most maxUnits
+// UTF-16 units, so that a text cut there ends on a character. A byte that is no UTF-8
+// counts as one character of one unit.
+size_t Utf8PrefixWithin(const char* s, size_t n, size_t maxUnits);
+
 // Converts the valid UTF-8 text s[0, n) and terminates it, when its units and the
 // terminator fit in room; returns the units the text takes, terminator excluded, so a
 // result of room or more says that nothing was written.

@@ -2,7 +2,10 @@
 """Writes the script of a peer installer whose uninstaller removes exactly the items of a
 benchmark layout, in the layout's order, one instruction an item.
 
-Usage: make_peer_nsi.py LAYOUT OUT.nsi
+Usage: make_peer_nsi.py LAYOUT OUT.nsi [TARGET]
+TARGET is the peer's build, amd64-unicode (the default) or x86-unicode: the one of the
+program it is measured against, so that both run the same way (a 32-bit peer beside the
+32-bit program, under WoW64) and remove the machine's keys from the same registry view.
 LAYOUT is what `bench_removal.exe layout FILES` prints: "R root", then "F path",
 "D path", "S folder" or "S folder\\icon" (below the Programs folder) and "K HKCU|HKLM
 subkey" lines. The installer only writes the uninstaller into its directory; the
@@ -60,11 +63,16 @@ def uninstall_lines(layout_lines):
     return out
 
 
-def script(layout_lines):
+TARGETS = ("amd64-unicode", "x86-unicode")
+
+
+def script(layout_lines, target="amd64-unicode"):
+    if target not in TARGETS:
+        raise ValueError("unknown target %r" % target)
     body = uninstall_lines(layout_lines)
     head = [
         "Unicode true",
-        "Target amd64-unicode",
+        "Target " + target,
         "SetCompressor zlib",
         'Name "Rz Bench Peer"',
         'OutFile "${OUTFILE}"',  # given with makensis -DOUTFILE=
@@ -89,11 +97,11 @@ def script(layout_lines):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4) or (len(argv) == 4 and argv[3] not in TARGETS):
         sys.stderr.write(__doc__)
         return 2
     with open(argv[1], encoding="utf-8", errors="strict") as f:
-        text = script(f.readlines())
+        text = script(f.readlines(), *argv[3:])
     with open(argv[2], "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
     return 0

@@ -60,6 +60,11 @@ class Script(unittest.TestCase):
         self.assertIn("Target amd64-unicode", text.splitlines())
         self.assertNotIn("/r", text)
 
+    def test_the_peer_is_built_for_the_program_it_is_measured_against(self):
+        self.assertIn("Target x86-unicode", make_peer_nsi.script(LAYOUT, "x86-unicode").splitlines())
+        with self.assertRaises(ValueError):
+            make_peer_nsi.script(LAYOUT, "arm64-unicode")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -18,6 +18,18 @@ UninstallEntry Raw(int8_t type, const std::string& payload) {
   return e;
 }
 
+// Plain records as an older writer made them, whatever their length: the writer puts a
+// path too long for a plain record into its UTF-8 twin.
+std::string Root(uint32_t root) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(root >> (8 * i));
+  return bytes;
+}
+UninstallEntry Plain(int8_t type, const std::string& text) { return Raw(type, text + '\0'); }
+UninstallEntry PlainKey(int8_t type, uint32_t root, const std::string& subkey) {
+  return Raw(type, Root(root) + subkey + '\0');
+}
+
 std::string C(size_t n) { return "C:\\" + std::string(n - 3, 'a'); }  // a path of n characters
 std::string A(size_t n) { return std::string(n, 'a'); }
 
@@ -110,16 +122,16 @@ TEST(InfoCheck, ProblemLines) {
 
       // The 260-character buffers, at their edges.
       {"file fits", {FileEntry(C(259))}, "", {}},
-      {"file too long", {FileEntry(C(260))}, "",
+      {"file too long", {Plain(REC_FILE, C(260))}, "",
        {"byte 0: file \"" + C(260) + "\": path of 260" + kTooLong + "; not removed"}},
       {"dir fits", {DirectoryEntry(C(257)), DirectoryEntry("D:\\" + A(254) + "\\")}, "", {}},
-      {"dir too long", {DirectoryEntry(C(258))}, "",
+      {"dir too long", {Plain(REC_DIRECTORY, C(258))}, "",
        {"byte 0: dir \"" + C(258) + "\": path of 258" + kTooLong + " with \"\\*\"; not removed"}},
       {"subkey fits", {RegistryKeyEntry(kRootUsers, A(259))}, "", {}},
-      {"subkey too long", {RegistryKeyEntry(kRootUsers, A(260))}, "",
+      {"subkey too long", {PlainKey(REC_REGISTRY_KEY, kRootUsers, A(260))}, "",
        {"byte 0: key HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
       {"64-bit subkey fits", {RegistryKey64Entry(kRootUsers, A(259))}, "", {}},
-      {"64-bit subkey too long", {RegistryKey64Entry(kRootUsers, A(260))}, "",
+      {"64-bit subkey too long", {PlainKey(REC_REGISTRY_KEY_64, kRootUsers, A(260))}, "",
        {"byte 0: key64 HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
 
       {"not full paths",
@@ -232,9 +244,12 @@ TEST(InfoCheck, ProblemLines) {
        "",
        {"byte 0: folder \"..\\Desktop\": its \".\" and \"..\" parts lead back to the Programs "
         "folder or out of it; not acted on",
-        "byte 19: folder \"a/../..\": a \"..\" part leads out of the Programs folder",
+        "byte 19: folder \"a/../..\": a part ends in a dot or a blank, which the system trims, so "
+        "it may name another entry; not acted on",
         "byte 35: icon \"\" \"..\\x.lnk\": its \".\" and \"..\" parts lead back to the Programs "
-        "folder or out of it; not acted on"}},
+        "folder or out of it; not acted on",
+        "byte 53: folder \"..x\\x..\\.\": a part ends in a dot or a blank, which the system "
+        "trims, so it may name another entry; not acted on"}},
       {"Start-menu names that lead back to the Programs folder, directories the system trims",
        {StartMenuFolderEntry("."), StartMenuFolderEntry("App\\.."), DirectoryEntry("C:\\App."),
         DirectoryEntry("C:\\App\\Data ")},
@@ -247,6 +262,18 @@ TEST(InfoCheck, ProblemLines) {
         "name another directory; not removed",
         "byte 41: dir \"C:\\App\\Data \": ends in a dot or a blank, which the system trims, so it "
         "may name another directory; not removed"}},
+      {"Start-menu names the system trims",
+       {StartMenuFolderEntry("..."), StartMenuIconEntry("App", "a.lnk "), StartMenuFolderEntry(" "),
+        StartMenuFolderEntry("App.\\Sub")},
+       "",
+       {"byte 0: folder \"...\": a part ends in a dot or a blank, which the system trims, so it "
+        "may name another entry; not acted on",
+        "byte 12: icon \"App\" \"a.lnk \": a part ends in a dot or a blank, which the system "
+        "trims, so it may name another entry; not acted on",
+        "byte 31: folder \" \": a part ends in a dot or a blank, which the system trims, so it may "
+        "name another entry; not acted on",
+        "byte 41: folder \"App.\\Sub\": a part ends in a dot or a blank, which the system trims, "
+        "so it may name another entry; not acted on"}},
       {"Start-menu paths at the edge",
        {StartMenuFolderEntry(A(254)), StartMenuFolderEntry(A(255)),
         StartMenuIconEntry("F", A(252)), StartMenuIconEntry("F", A(253)),
@@ -348,8 +375,9 @@ TEST(InfoCheck, WarningsAboutWhat64BitWindowsShowsThe32BitUninstaller) {
 
 TEST(InfoCheck, RecordsItDoesNotActOnGetNoWarnings) {
   Case c = {"refused",
-            {RegistryKeyEntry(kRootLocalMachine, "Software\\" + A(260)),
-             DirectoryEntry("C:\\Windows\\System32\\*"), FileEntry("C:\\Windows\\System32\\" + A(250))},
+            {PlainKey(REC_REGISTRY_KEY, kRootLocalMachine, "Software\\" + A(260)),
+             DirectoryEntry("C:\\Windows\\System32\\*"),
+             Plain(REC_FILE, "C:\\Windows\\System32\\" + A(250))},
             "",
             {}};
   CheckReport report = Check(c);
@@ -363,7 +391,7 @@ TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {
   Case c = {"refused",
             {DirectoryEntry("C:\\App*"), DirectoryEntry("C:\\App*\\x"),
              RegistryKeyEntry(kRootLocalMachine, ""), RegistryKeyEntry(kRootLocalMachine, "S"),
-             FileEntry(C(300)), FileEntry(C(300))},
+             Plain(REC_FILE, C(300)), Plain(REC_FILE, C(300))},
             "",
             {}};
   CheckReport report = Check(c);
@@ -386,7 +414,8 @@ TEST(InfoCheck, Utf8RecordsKeepTheLongPathLimitAndWarnThatOlderUninstallersLeave
       ": UTF-8 text; an uninstaller from before UTF-8 records passes it over and leaves the item";
   Case c = {"UTF-8",
             {AppNameEntry("\xD0\x98\xD0\xBC\xD1\x8F"), FileEntry(deep), FileEntry(over),
-             FileEntry(C(300)), StartMenuFolderEntry(std::string(kLongPathUnits, 'f') + jp),
+             Raw(REC_FILE, C(300) + std::string(1, '\0')),  // ANSI keeps its 260 characters
+             StartMenuFolderEntry(std::string(kLongPathUnits, 'f') + jp),
              RegistryKeyEntry(kRootCurrentUser, "Software\\" + jp)},
             "",
             {}};

@@ -123,6 +123,15 @@ TEST(InfoWriter, PutsTextBeyondAsciiIntoTheUtf8Twin) {
        REC_STARTMENU_ICON_UTF8},
       {"key", RegistryKeyEntry(kRootCurrentUser, "Software\\" + jp), REC_REGISTRY_KEY_UTF8},
       {"64-bit key", RegistryKey64Entry(kRootCurrentUser, "S\\" + jp), REC_REGISTRY_KEY_64_UTF8},
+      {"ASCII file of 259 characters", FileEntry("C:\\" + std::string(256, 'a')), REC_FILE},
+      {"ASCII file of 260, beyond the plain limit", FileEntry("C:\\" + std::string(257, 'a')),
+       REC_FILE_UTF8},
+      {"ASCII directory whose pattern does not fit", DirectoryEntry("C:\\" + std::string(255, 'a')),
+       REC_DIRECTORY_UTF8},
+      {"ASCII subkey of 260", RegistryKey64Entry(kRootLocalMachine, std::string(260, 'k')),
+       REC_REGISTRY_KEY_64_UTF8},
+      {"ASCII Start-menu folder of 300, measured by the uninstaller",
+       StartMenuFolderEntry(std::string(300, 'f')), REC_STARTMENU_FOLDER},
       {"ASCII in a twin stays a twin", [] {
          UninstallEntry e = FileEntry("C:\\a");
          e.type = REC_FILE_UTF8;

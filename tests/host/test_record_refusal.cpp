@@ -42,6 +42,10 @@ TEST(RecordRefusal, TellsWhyTheRunRefusesARecord) {
        Refusal::OutsidePrograms},
       {"folder climbing out", REC_STARTMENU_FOLDER, "..\\Startup", nullptr, 0, kPrograms,
        Refusal::OutsidePrograms},
+      {"folder with a part ending in a dot", REC_STARTMENU_FOLDER, "App.\\Sub", nullptr, 0,
+       kPrograms, Refusal::TrimmedName},
+      {"icon whose file ends in a blank", REC_STARTMENU_ICON, "App", "App.lnk ", 0, kPrograms,
+       Refusal::TrimmedName},
       {"folder without a Programs folder", REC_STARTMENU_FOLDER, "App", nullptr, 0, nullptr,
        Refusal::NoProgramsFolder},
       {"icon", REC_STARTMENU_ICON, "App", "App.lnk", 0, kPrograms, Refusal::None},
@@ -141,9 +145,10 @@ TEST(RecordRefusal, MeasuresUtf8RecordsInUnitsOfTheLongForm) {
     // The ANSI Programs folder is given too: a UTF-8 record never takes it.
     EXPECT_EQ(RefusalOf(r, {kPrograms, c.programsUtf8}, fakeLead), c.expected) << c.label;
   }
-  // The same bytes as an ANSI folder name are one part inside the Programs folder.
+  // The same bytes as an ANSI folder name are one part inside the Programs folder, whose
+  // name ends in the dots the system trims.
   UninstallRecord ansi = {0, REC_STARTMENU_FOLDER, 0, "\xC3\xA9\\..", nullptr, 0};
-  EXPECT_EQ(RefusalOf(ansi, {kPrograms, nullptr}, fakeLead), Refusal::None);
+  EXPECT_EQ(RefusalOf(ansi, {kPrograms, nullptr}, fakeLead), Refusal::TrimmedName);
   // And a 400-character ANSI file keeps its 260-character limit.
   std::string ansiLong = "C:\\" + std::string(397, 'a');
   UninstallRecord ansiFile = {0, REC_FILE, 0, ansiLong.c_str(), nullptr, 0};

@@ -15,13 +15,13 @@ struct Buffer : TextBuffer {
 };
 
 std::string Headline(const char* name) {
-  char out[kTextBuffer];
+  char out[kTextBytes];
   ComposeHeadline(name, out);
   return out;
 }
 
 std::string Done(const char* name, bool failed) {
-  char out[kTextBuffer];
+  char out[kTextBytes];
   ComposeDoneText(name, failed ? Completion::SomeLeft : Completion::Removed, out);
   return out;
 }
@@ -60,7 +60,7 @@ TEST(RemovalTexts, LongNamesAreCutToFitEveryText) {
   std::string d = Done(tooLong.c_str(), true);
   EXPECT_EQ(d, "N" + std::string(184, 'n') +
                    " was removed from your computer, but some items could not be removed.");
-  char out[kTextBuffer];
+  char out[kTextBytes];
   ComposeDoneText(tooLong.c_str(), Completion::AtRestart, out);
   EXPECT_EQ(std::string(out), "N" + std::string(184, 'n') +
                                   " was removed. Restart your computer to complete the removal.");
@@ -116,6 +116,12 @@ TEST(FailureSummary, LinesByOutcome) {
       {REC_REGISTRY_KEY, ItemOutcome::AlreadyGone, LogLine::None, ""},
       {REC_STARTMENU_ICON, ItemOutcome::Failed, LogLine::None, ""},
       {REC_STARTMENU_FOLDER, ItemOutcome::KeptNotEmpty, LogLine::None, ""},
+      {REC_FILE, ItemOutcome::ThroughLink, LogLine::Failure,
+       "X is reached through a link, so uninstall did not delete it.\r\n"},
+      {REC_DIRECTORY, ItemOutcome::ThroughLink, LogLine::Failure,
+       "X is reached through a link, so uninstall did not delete it.\r\n"},
+      {REC_STARTMENU_FOLDER, ItemOutcome::ThroughLink, LogLine::Failure,
+       "X is reached through a link, so uninstall did not delete it.\r\n"},
   };
   for (const Case& c : cases) {
     ItemReport report = {c.type, "X", nullptr, 0, c.outcome, 5};
@@ -123,6 +129,14 @@ TEST(FailureSummary, LinesByOutcome) {
     Buffer log;
     if (c.kind != LogLine::None) EXPECT_TRUE(AppendLogLine(&log, report));
     EXPECT_EQ(std::string(log.Text()), c.line) << int(c.type) << " " << int(c.outcome);
+  }
+  // A Start-menu icon is named by its folder and file, as the Programs folder holds it.
+  for (const char* folder : {"App", ""}) {
+    ItemReport icon = {REC_STARTMENU_ICON, folder, "App.lnk", 0, ItemOutcome::ThroughLink, 0};
+    Buffer log;
+    EXPECT_TRUE(AppendLogLine(&log, icon));
+    EXPECT_EQ(std::string(log.Text()), std::string(folder[0] ? "App\\" : "") +
+                                           "App.lnk is reached through a link, so uninstall did not delete it.\r\n");
   }
 
   Buffer log;
@@ -263,6 +277,16 @@ TEST(RecordLimits, TrimmedNamesAndNamesOutsidePrograms) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(StaysInsidePrograms(c.folder, c.file, nullptr), c.inside)
+        << c.folder << " | " << (c.file ? c.file : "(none)");
+  // Every part but "." and ".." that ends in a dot or a blank, the file's included.
+  const Case trimmed[] = {
+      {"...", nullptr, true},      {" ", nullptr, true},          {". ", nullptr, true},
+      {"App.\\Sub", nullptr, true}, {"App", "a.lnk ", true},      {"App", "a.", true},
+      {"App\\.\\Sub", nullptr, false}, {"App\\Sub\\..\\x", nullptr, false}, {"A.pp", "a.lnk", false},
+      {"", "a.lnk", false},
+  };
+  for (const Case& c : trimmed)
+    EXPECT_EQ(HasTrimmedPart(c.folder, c.file, nullptr), c.inside)
         << c.folder << " | " << (c.file ? c.file : "(none)");
   // A folder that ends in such a character still takes its separator.
   char out[kPathBuffer];

@@ -53,14 +53,21 @@ TEST(TempCopy, PrivateDirectoryNamesTakeFourDrawsAndTheTick) {
   EXPECT_FALSE(FormatPrivateDirectory(temp.c_str(), 0, draws, out, sizeof out));
 }
 
-TEST(TempCopy, CopyCommandLineRepeatsTheLineVerbatimAndCutsAt257) {
-  char out[kCopyCommandBuffer];
-  FormatCopyCommandLine("\"C:\\Program Files\\A\\uninst.dat\"  ", out);
-  EXPECT_STREQ(out, "reruzove /T \"C:\\Program Files\\A\\uninst.dat\"  ");
-  std::string longLine(400, 'x');
-  for (size_t i = 0; i < longLine.size(); ++i) longLine[i] = static_cast<char>('a' + i % 26);
-  FormatCopyCommandLine(longLine.c_str(), out);
-  EXPECT_EQ(std::string(out), "reruzove /T " + longLine.substr(0, 257));
+// The whole line or nothing: a cut path would name another file, one anybody may plant.
+TEST(TempCopy, CopyCommandLineRepeatsTheWholeLineOrNothing) {
+  TextBuffer out;
+  ASSERT_TRUE(FormatCopyCommandLine("\"C:\\Program Files\\A\\uninst.dat\"  ", &out));
+  EXPECT_STREQ(out.Text(), "reruzove /T \"C:\\Program Files\\A\\uninst.dat\"  ");
+  const std::string head = "reruzove /T ";
+  for (size_t length : {size_t{400}, kCopyCommandLimit - 1 - head.size()}) {
+    std::string line(length, 'x');
+    for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(FormatCopyCommandLine(line.c_str(), &out)) << length;
+    EXPECT_EQ(std::string(out.Text()), head + line) << length;
+  }
+  std::string tooLong(kCopyCommandLimit - head.size(), 'x');
+  EXPECT_FALSE(FormatCopyCommandLine(tooLong.c_str(), &out));
+  out.Release();
 }
 
 }  // namespace

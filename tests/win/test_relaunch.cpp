@@ -29,9 +29,9 @@ constexpr char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOn
 
 void RemoveTempCopies() {
   for (const std::string& name : TempCopies()) {
-    SetFileAttributesA((TempDir() + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA((TempDir() + name).c_str());
-    RemoveDirectoryA((TempDir() + name.substr(0, name.find('\\'))).c_str());
+    SetFileAttributesA((CopyTempDir() + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA((CopyTempDir() + name).c_str());
+    RemoveDirectoryA((CopyTempDir() + name.substr(0, name.find('\\'))).c_str());
   }
 }
 
@@ -185,7 +185,7 @@ TEST(Relaunch, AReadOnlyInstalledProgramGivesAWritableCopy) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kRunOnce));
   std::vector<std::string> copies = NewCopies(before);
   ASSERT_EQ(copies.size(), 1u);
-  DWORD attributes = GetFileAttributesA((TempDir() + copies[0]).c_str());
+  DWORD attributes = GetFileAttributesA((CopyTempDir() + copies[0]).c_str());
   EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY);
   SetFileAttributesA(installed.c_str(), FILE_ATTRIBUTE_NORMAL);
   SetRunOnceKey(true);
@@ -199,8 +199,8 @@ TEST(Relaunch, ACopyNamePlantedBeforehandIsNotUsed) {
   std::string dir = FreshDirectory("planted");
   ASSERT_TRUE(WriteBytes(dir + "\\uninst.dat", Cat({Record(REC_APP_NAME, Z("Planted"))})));
   // Whatever names are planted in the temporary directory, none of them is written or run.
-  ASSERT_TRUE(WriteText(TempDir() + "RERUZOVE-planted.exe", "not a program"));
-  ASSERT_TRUE(MakeDirectories(TempDir() + "RERUZOVE-planted-dir"));
+  ASSERT_TRUE(WriteText(CopyTempDir() + "RERUZOVE-planted.exe", "not a program"));
+  ASSERT_TRUE(MakeDirectories(CopyTempDir() + "RERUZOVE-planted-dir"));
   std::vector<std::string> before = TempCopies();
   Child launcher;
   ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe /SILENT " + dir + "\\uninst.dat"));
@@ -208,9 +208,9 @@ TEST(Relaunch, ACopyNamePlantedBeforehandIsNotUsed) {
   std::vector<std::string> copies = NewCopies(before);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].find("RERUZOVE-planted"), std::string::npos);
-  EXPECT_EQ(ReadText(TempDir() + "RERUZOVE-planted.exe"), "not a program");
-  DeleteFileA((TempDir() + "RERUZOVE-planted.exe").c_str());
-  RemoveDirectoryA((TempDir() + "RERUZOVE-planted-dir").c_str());
+  EXPECT_EQ(ReadText(CopyTempDir() + "RERUZOVE-planted.exe"), "not a program");
+  DeleteFileA((CopyTempDir() + "RERUZOVE-planted.exe").c_str());
+  RemoveDirectoryA((CopyTempDir() + "RERUZOVE-planted-dir").c_str());
 }
 
 TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
@@ -258,7 +258,7 @@ TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
     EXPECT_TRUE(name[i] == '-' || isdigit(static_cast<unsigned char>(name[i])) ||
                 (name[i] >= 'a' && name[i] <= 'f'))
         << name;
-  std::string copyPath = TempDir() + copies[0];
+  std::string copyPath = CopyTempDir() + copies[0];
   EXPECT_TRUE(FileExists(copyPath));
   EXPECT_TRUE(RunOnceValues().empty()) << "no clean-up value: the restart deletes the copy";
   // The restart deletes the copy, then its directory.
@@ -268,12 +268,19 @@ TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
       if (lstrcmpiA(pending[i].c_str(), ("\\??\\" + path).c_str()) == 0) return static_cast<int>(i);
     return -1;
   };
-  int copyAt = at(copyPath), dirAt = at(TempDir() + folder);
+  int copyAt = at(copyPath), dirAt = at(CopyTempDir() + folder);
   EXPECT_GE(copyAt, 0) << "the copy is scheduled for deletion at restart";
   EXPECT_GT(dirAt, copyAt) << "its directory after it";
   // Wine keeps no access list for files and directories, so what it reads back is its
   // default; the list the program asks for is checked on its own below.
-  std::string access = AccessList(TempDir() + folder);
+  // The system's temporary directory, which no program of the user can change or
+  // redirect: never the user's own.
+  EXPECT_NE(lstrcmpiA(CopyTempDir().c_str(), TempDir().c_str()), 0);
+  WIN32_FIND_DATAA found;
+  HANDLE inUserTemp = FindFirstFileA((TempDir() + "RERUZOVE-*").c_str(), &found);
+  EXPECT_EQ(inUserTemp, INVALID_HANDLE_VALUE) << found.cFileName;
+  if (inUserTemp != INVALID_HANDLE_VALUE) FindClose(inUserTemp);
+  std::string access = AccessList(CopyTempDir() + folder);
   if (access != kPrivateAccess) printf("note: Wine reads the copy's directory back as %s\n", access.c_str());
 }
 
@@ -314,16 +321,72 @@ TEST(Relaunch, TheCopysDirectoryLetsOnlyAdministratorsAndSystemWrite) {
   LocalFree(descriptor);
 }
 
-TEST(Relaunch, ALongLauncherLineReachesTheCopyCut) {
+// The copy inherits the hand-over's two handles and nothing else that the launcher holds
+// inheritable, such as a caller's pipe: an event the caller made inheritable stands for
+// them. The launcher has it (which shows the probe works); the copy must not.
+TEST(Relaunch, TheCopyInheritsOnlyTheHandOver) {
+  RemoveTempCopies();
+  SetRunOnceKey(true);
+  std::string dir = FreshDirectory("inherit");
+  ASSERT_TRUE(WriteBytes(dir + "\\uninst.dat", Cat({Record(REC_APP_NAME, Z("Heir"))})));
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE probe = CreateEventA(&inheritable, TRUE, FALSE, nullptr);
+  ASSERT_NE(probe, nullptr);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  std::string line = "reruzove.exe " + dir + "\\uninst.dat";
+  ASSERT_TRUE(CreateProcessA(ProgramPath().c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                             nullptr, &startup, &started));
+  CloseHandle(started.hThread);
+  Child launcher;
+  ASSERT_TRUE(launcher.Adopt(started.dwProcessId));
+  CloseHandle(started.hProcess);
+  Answer(launcher, IDYES);
+  Child copy;
+  HWND dialog = CopyDialog(&copy);
+  ASSERT_NE(dialog, nullptr);
+  // The handle's value in a process that holds it: set through it, the event is ours.
+  auto setThrough = [&](DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+    HANDLE there = nullptr;
+    bool set = process && DuplicateHandle(process, probe, GetCurrentProcess(), &there, 0, FALSE,
+                                          DUPLICATE_SAME_ACCESS) &&
+               SetEvent(there) && WaitForSingleObject(probe, 0) == WAIT_OBJECT_0;
+    if (there) CloseHandle(there);
+    if (process) CloseHandle(process);
+    return set;
+  };
+  EXPECT_FALSE(setThrough(copy.pid())) << "the copy inherited the caller's handle";
+  EXPECT_TRUE(setThrough(launcher.pid())) << "the launcher holds it";
+  ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
+  PressButton(dialog, IDOK);
+  EXPECT_EQ(copy.Wait(), 0u);
+  EXPECT_EQ(launcher.Wait(), 0u);
+  CloseHandle(probe);
+}
+
+// A long line reaches the copy whole. With switches before a long path, a line cut short
+// would name a shorter path inside it, where anybody may have put a file of their own:
+// one is planted there, listing a file nobody else listed.
+TEST(Relaunch, ALongLauncherLineReachesTheCopyWhole) {
   RemoveTempCopies();
   SetRunOnceKey(true);
   std::string dir = FreshDirectory("cut");
-  // A 257-character path to a real file, followed by more: only the path reaches the copy.
-  std::string info = dir + "\\" + std::string(257 - dir.size() - 1 - 4, 'c') + ".dat";
-  ASSERT_EQ(info.size(), 257u);
-  ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Cut Short"))})));
-  UninstallThroughTheCopy(ProgramPath(), "reruzove.exe " + info + "-and-more-after-it",
-                          "Cut Short has been successfully removed from your computer.");
+  std::string victim = dir + "\\victim.txt";
+  ASSERT_TRUE(WriteText(victim, "keep"));
+  const std::string switches = "/SILENT /LOG=\"" + dir + "\\cut.log\" ";
+  std::string info = dir + "\\" + std::string(250 - dir.size() - 1 - 4, 'c') + ".dat";
+  ASSERT_GT(switches.size() + info.size(), 257u);
+  std::string planted = info.substr(0, 257 - switches.size());
+  ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Whole"))})));
+  ASSERT_TRUE(WriteBytes(planted, Cat({Record(REC_APP_NAME, Z("Planted")), Record(REC_FILE, Z(victim))})));
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + switches + info));
+  EXPECT_EQ(launcher.Wait(60000), 0u);
+  EXPECT_EQ(ReadText(victim), "keep");
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(dir + "\\cut.log").find("exit code") != std::string::npos; }));
+  EXPECT_EQ(ReadText(dir + "\\cut.log").find("Removal of " + info + " started"), 0u);
 }
 
 // A relative path is resolved against the launcher's own directory, not the temporary

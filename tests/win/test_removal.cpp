@@ -499,8 +499,14 @@ TEST(Removal, NamesTheSystemTrimsAndNamesOfTheProgramsFolderAreLeft) {
   ASSERT_TRUE(MakeDirectories(dir + "\\Data"));
   std::string programs = ProgramsFolder();
   ASSERT_TRUE(MakeDirectories(programs + "\\RzTrimEmpty"));
+  // Unlisted entries that names with a trimmed part would reach.
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzTrimKeep"));
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzTrimKeep2"));
+  ASSERT_TRUE(WriteText(programs + "\\RzTrimKeep2\\Other.lnk", "lnk"));
   Bytes info = Cat({Name("trim"), Dir(dir + "\\App."), Dir(dir + "\\Data "), Folder("."),
-                    Folder("RzTrimEmpty\\.."), Icon("RzTrimEmpty", ".."), Folder("RzTrimEmpty")});
+                    Folder("RzTrimEmpty\\.."), Icon("RzTrimEmpty", ".."), Folder("RzTrimEmpty"),
+                    Folder("RzTrimKeep."), Folder("RzTrimKeep "), Icon("RzTrimKeep2", "Other.lnk "),
+                    Icon("RzTrimKeep2.", "Other.lnk"), Folder("..."), Folder(" "), Folder(". ")});
   Removal r;
   Start(&r, WriteInfo(dir, info));
   HWND box = WaitForMessageBox(r.program.pid());
@@ -516,6 +522,51 @@ TEST(Removal, NamesTheSystemTrimsAndNamesOfTheProgramsFolderAreLeft) {
   EXPECT_TRUE(DirectoryExists(dir + "\\Data"));
   EXPECT_TRUE(DirectoryExists(programs));
   EXPECT_FALSE(DirectoryExists(programs + "\\RzTrimEmpty"));  // the one real folder record
+  EXPECT_TRUE(DirectoryExists(programs + "\\RzTrimKeep"));
+  EXPECT_TRUE(FileExists(programs + "\\RzTrimKeep2\\Other.lnk"));
+}
+
+// Links made before the run (see LINKS in win_tests.cmake): C:\rzlink\app\data leads to
+// C:\rzlink\victim, which nobody listed, and C:\rzlink\app\linked.txt to a file in it.
+// Wine follows them as Windows follows a junction or a link, and opens a link itself never,
+// so under Wine the listed link is reported too; Windows removes it, as the link alone.
+// Nothing behind a link is touched, and the box says what was left and why.
+TEST(Removal, NothingReachedThroughALinkIsTouched) {
+  const std::string app = "C:\\rzlink\\app", victim = "C:\\rzlink\\victim";
+  ASSERT_TRUE(MakeDirectories(victim + "\\sub"));
+  ASSERT_TRUE(WriteText(victim + "\\secret.txt", "keep"));
+  ASSERT_TRUE(WriteText(victim + "\\target.txt", "keep"));
+  ASSERT_TRUE(WriteText(app + "\\own.txt", "x"));
+  ASSERT_TRUE(FileExists(app + "\\data\\secret.txt")) << "the link is in place";
+  // A hard link is one file with two names: its read-only attribute belongs to both.
+  ASSERT_TRUE(WriteText(victim + "\\readonly.txt", "keep"));
+  ASSERT_TRUE(SetFileAttributesA((victim + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateHardLinkA((app + "\\hard.txt").c_str(), (victim + "\\readonly.txt").c_str(), nullptr));
+
+  Bytes info = Cat({Name("linked"), File(app + "\\data\\secret.txt"), File(app + "\\own.txt"),
+                    File(app + "\\linked.txt"), File(app + "\\hard.txt"), Dir(app + "\\data\\sub"),
+                    Dir(app + "\\data"), Dir(app)});
+  Removal r;
+  Start(&r, WriteInfo(FreshDirectory("link-info"), info));
+  HWND box = WaitForMessageBox(r.program.pid());
+  ASSERT_NE(box, nullptr);
+  std::string text = MessageBoxText(box);
+  for (const std::string& left : {app + "\\data\\secret.txt", app + "\\data\\sub"})
+    EXPECT_NE(text.find("\r\n" + left + " is reached through a link, so uninstall did not delete it.\r\n"),
+              std::string::npos) << text;
+  EXPECT_EQ(text.find("own.txt"), std::string::npos) << text;
+  PressButton(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
+  Finish(&r, 1);
+
+  EXPECT_FALSE(FileExists(app + "\\own.txt"));
+  EXPECT_FALSE(FileExists(app + "\\hard.txt"));
+  EXPECT_EQ(ReadText(victim + "\\secret.txt"), "keep");
+  EXPECT_EQ(ReadText(victim + "\\target.txt"), "keep");
+  EXPECT_TRUE(DirectoryExists(victim + "\\sub"));
+  DWORD attributes = GetFileAttributesA((victim + "\\readonly.txt").c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY) << "the other name keeps its attribute";
 }
 
 // A file of 4 GiB or more is refused as too large before anything is read.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -86,14 +87,44 @@ TEST(Unattended, VerySilentRunEndsWhenTheRemovalHasAndTellsTheTruth) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
 }
 
+// The default logs in the system's temporary directory, sorted by name:
+// reruzove-YYYYMMDD-HHMMSS-NNNNNNNNNN.log.
+std::vector<std::string> DefaultLogs() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((CopyTempDir() + "reruzove-*.log").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    bool form = name.size() == 39;
+    for (size_t i = 9; form && i < 35; ++i)
+      form = (i == 17 || i == 24) ? name[i] == '-' : isdigit(static_cast<unsigned char>(name[i])) != 0;
+    EXPECT_TRUE(form) << name;
+    names.push_back(name);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Each exit code from a real run that produces it.
 TEST(Unattended, ExitCodes) {
   {  // some items stay: a directory record names a file
     App a = Install("Partly", {Record(REC_DIRECTORY, Z("C:\\windows\\win.ini"))});
+    // A hard link where the log once went, to a file the run must never write.
+    std::string victim = FreshDirectory("unattended\\victim") + "\\victim.txt";
+    ASSERT_TRUE(WriteText(victim, "keep"));
+    DeleteFileA((TempDir() + "reruzove.log").c_str());
+    ASSERT_TRUE(CreateHardLinkA((TempDir() + "reruzove.log").c_str(), victim.c_str(), nullptr));
+    std::vector<std::string> before = DefaultLogs();
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /S /LOG " + a.info));
     EXPECT_EQ(launcher.Wait(60000), 1u);
-    std::string text = ReadText(TempDir() + "reruzove.log");
+    EXPECT_EQ(ReadText(victim), "keep");
+    std::vector<std::string> logs = DefaultLogs();
+    ASSERT_EQ(logs.size(), before.size() + 1);
+    EXPECT_TRUE(before.empty() || logs.back() > before.back()) << "the newest sorts last";
+    std::string text = ReadText(CopyTempDir() + logs.back());
     EXPECT_NE(text.find("Failed: directory C:\\windows\\win.ini (error "), std::string::npos) << text;
     EXPECT_TRUE(FileExists("C:\\windows\\win.ini"));
   }
@@ -144,6 +175,60 @@ TEST(Unattended, SilentShowsTheDialogAndEndsWithoutOk) {
   EXPECT_TRUE(WaitUntil([&] { return !FindTopWindow("Remove Application", "#32770", 0); }));
   EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(a.dir + "\\lib"); }));
   (void)dialogSeen;  // the dialog may come and go between two looks
+}
+
+// A log path given that is a link, leads through one, or names a file with another name
+// too: nothing is removed, nothing is written there, and the exit code is 1622. The links
+// are made before the run (LINKS in win_tests.cmake): C:\\rzlog\\link.log leads to
+// C:\\rzlog\\victim.txt, C:\\rzlog\\folder to C:\\rzlog\\elsewhere.
+TEST(Unattended, ALogPathThatIsALinkOrAnotherNameIsRefused) {
+  const std::string base = "C:\\rzlog\\";
+  ASSERT_TRUE(MakeDirectories(base + "elsewhere"));
+  ASSERT_TRUE(WriteText(base + "victim.txt", "keep"));
+  ASSERT_TRUE(CreateHardLinkA((base + "hard.log").c_str(), (base + "victim.txt").c_str(), nullptr));
+  struct Case {
+    const char* what;
+    std::string log;
+  } cases[] = {
+      {"a hard link", base + "hard.log"},
+      {"a symbolic link", base + "link.log"},
+      {"a file through a linked folder", base + "folder\\new.log"},
+  };
+  for (const Case& c : cases) {
+    App a = Install("LogLink");
+    Child launcher;
+    ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=\"" + c.log + "\" " + a.info));
+    EXPECT_EQ(launcher.Wait(60000), 1622u) << c.what;
+    EXPECT_TRUE(FileExists(a.info)) << c.what;
+    EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll")) << c.what;
+    EXPECT_EQ(ReadText(base + "victim.txt"), "keep") << c.what;
+  }
+  EXPECT_FALSE(FileExists(base + "elsewhere\\new.log")) << "made through the link, then deleted";
+
+  // Where messages may be shown, one names the path.
+  App a = Install("LogLinkShown");
+  Child run;
+  ASSERT_TRUE(run.StartOrphan(ProgramPath() + " /T /LOG=" + base + "hard.log " + a.info));
+  HWND box = WaitForMessageBox(run.pid());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Uninstall will not write its log to " + base +
+                                     "hard.log: the path leads through a link, or the file there has "
+                                     "another name too.  Nothing was removed.");
+  PressButton(box, IDOK);
+  EXPECT_EQ(run.Wait(), 1622u);
+  EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
+}
+
+// A relative log path is resolved where the launcher starts, not in the copy's private
+// directory, which nobody would look in and the restart could then not delete.
+TEST(Unattended, ARelativeLogPathIsResolvedWhereTheLauncherStarts) {
+  App a = Install("RelativeLog");
+  std::string here = FreshDirectory("unattended\\here");
+  ASSERT_TRUE(MakeDirectories(here + "\\logs"));
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=logs\\run.log " + a.info, here.c_str()));
+  EXPECT_EQ(launcher.Wait(60000), 0u);
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(here + "\\logs\\run.log").find("exit code 0") != std::string::npos; }, 10000));
 }
 
 // A damaged file is told in the same words by both front ends, the dialog of /SILENT and

@@ -95,7 +95,7 @@ TEST(WorkerStart, AFailureToStartTheWorkerIsReportedAsAStoppedRun) {
     SCOPED_TRACE(c.box ? "interactive" : "/SILENT");
     std::string logPath = FreshDirectory("worker-start") + "\\run.log";
     RunLog log;
-    ASSERT_TRUE(log.Open(logPath.c_str()));
+    ASSERT_EQ(log.Open(logPath.c_str()), RunLog::Opened);
     RunSettings settings;
     settings.quietness = c.quietness;
     settings.log = &log;

@@ -426,16 +426,22 @@ std::string TempDir() {
   return path;
 }
 
+std::string CopyTempDir() {
+  char path[MAX_PATH] = "";
+  GetSystemWindowsDirectoryA(path, MAX_PATH);
+  return std::string(path) + "\\Temp\\";
+}
+
 std::vector<std::string> TempCopies() {
   std::vector<std::string> names;
   WIN32_FIND_DATAA dir;
-  HANDLE dirs = FindFirstFileA((TempDir() + "RERUZOVE-*").c_str(), &dir);
+  HANDLE dirs = FindFirstFileA((CopyTempDir() + "RERUZOVE-*").c_str(), &dir);
   if (dirs == INVALID_HANDLE_VALUE) return names;
   do {
     if (!(dir.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     WIN32_FIND_DATAA data;
     std::string inside = std::string(dir.cFileName) + "\\";
-    HANDLE find = FindFirstFileA((TempDir() + inside + "RERUZOVE-*.exe").c_str(), &data);
+    HANDLE find = FindFirstFileA((CopyTempDir() + inside + "RERUZOVE-*.exe").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) continue;
     do names.push_back(inside + data.cFileName);
     while (FindNextFileA(find, &data));

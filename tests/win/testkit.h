@@ -106,9 +106,12 @@ bool KeyExists(HKEY root, const std::string& subkey);
 bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
                      std::string* value, DWORD* type = nullptr, DWORD* size = nullptr);
 
-// The temporary directory, with its "\", and the launcher's copies in it, each as its
-// private directory's name, "\" and its own name.
+// The user's temporary directory (%TEMP%), with its "\".
 std::string TempDir();
+// The system's temporary directory the launcher makes its copy in (the Windows
+// directory's Temp for all but SYSTEM), with its "\", and the launcher's copies in it,
+// each as its private directory's name, "\" and its own name.
+std::string CopyTempDir();
 std::vector<std::string> TempCopies();
 
 // The current user's Start-menu Programs folder.

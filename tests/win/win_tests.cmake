@@ -4,12 +4,14 @@
 # build/win32 (labels wine, and pe32plus or pe32). The test programs are those of
 # build/win64 in both.
 #   rz_win_test(NAME SOURCES files... [STAGE files of build/win64/tests/win] [TIMEOUT s]
-#               [STARTS_PROGRAM])
+#               [STARTS_PROGRAM] [LINKS LINK=TARGET...])
+# LINKS: symbolic links that tests/wine/run.sh makes in the prefix before the run (LINK
+# below C:\ with "/", TARGET relative to the link's folder).
 # STARTS_PROGRAM: the test starts reruzove.exe, not only reads it. Where the kernel runs no
 # 32-bit code the PE32 cannot start, and the PE32 run of such a test is reported skipped.
 
 function(rz_win_test name)
-  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE" ${ARGN})
+  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE;LINKS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -23,6 +25,9 @@ function(rz_win_test name)
     set(stage)
     foreach(f ${T_STAGE})
       list(APPEND stage --stage ${RZ_WIN64_DIR}/tests/win/${f})
+    endforeach()
+    foreach(l ${T_LINKS})
+      list(APPEND stage --link ${l})
     endforeach()
     foreach(kind wine64 wine32)
       set(probe)
@@ -48,11 +53,14 @@ function(rz_win_test name)
 endfunction()
 
 rz_win_test(win_entry_tests SOURCES test_entry.cpp STARTS_PROGRAM)
-rz_win_test(win_removal_tests SOURCES test_removal.cpp STARTS_PROGRAM)
+rz_win_test(win_removal_tests SOURCES test_removal.cpp STARTS_PROGRAM
+            LINKS rzlink/app/data=../victim rzlink/app/linked.txt=../victim/target.txt)
 rz_win_test(win_relaunch_tests SOURCES test_relaunch.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
 rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp
             test_worker_start.cpp)
 rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
-rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM)
+rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
+rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM
+            LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere)

@@ -341,10 +341,10 @@ int Report() {
         DirectoryExists(app.appDir) ? "still there" : "gone, with the installed uninstaller");
   }
 
-  Say("Left in the temporary directory:");
+  Say("Left in the system's temporary directory:");
   for (const std::string& name : copies)
     Say("  the temporary copy %s%s, which the system deletes with its directory at the next\n"
-        "  restart", TempDir().c_str(), name.c_str());
+        "  restart", CopyTempDir().c_str(), name.c_str());
   if (copies.empty()) Say("  no temporary copy");
 
   if (result == "no") {
@@ -362,6 +362,19 @@ int Report() {
   return 0;
 }
 
+// The name of the newest default log in the system's temporary directory, or "".
+std::string NewestDefaultLog() {
+  std::string newest;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((CopyTempDir() + "reruzove-*.log").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return newest;
+  do {
+    if (found.cFileName > newest) newest = found.cFileName;
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return newest;
+}
+
 // A quiet removal as a deployment tool runs it: the registered QuietUninstallString,
 // waited for, its exit code read, then the log it wrote.
 int Quiet() {
@@ -371,7 +384,7 @@ int Quiet() {
     return Fail("the sample's Add/Remove Programs entry has no QuietUninstallString");
   Say("Starting the QuietUninstallString as a deployment tool does, and waiting for it:\n  %s",
       command.c_str());
-  DeleteFileA((TempDir() + "reruzove.log").c_str());
+  std::string before = NewestDefaultLog();
   Child launcher;
   if (!launcher.Start("", command)) return Fail("the QuietUninstallString does not start");
   DWORD started = GetTickCount();
@@ -382,9 +395,13 @@ int Quiet() {
   bool gone = WaitUntil([&] { return !DirectoryExists(app.appDir); }, kStageWait);
   Say("The application's folder %s %s.", app.appDir.c_str(),
       gone ? "followed within seconds, once the launcher had ended" : "is still there");
-  std::string log = TempDir() + "reruzove.log";
+  // /LOG makes a new file in the system's temporary directory, named so the newest sorts last.
+  std::string newest = NewestDefaultLog();
+  if (newest.empty() || newest == before)
+    return Fail("the quiet removal wrote no log in " + CopyTempDir());
+  std::string log = CopyTempDir() + newest;
   FILE* f = fopen(log.c_str(), "r");
-  if (!f) return Fail("the quiet removal wrote no log at " + log);
+  if (!f) return Fail("the quiet removal's log " + log + " cannot be read");
   std::vector<std::string> lines;
   char line[1024];
   while (fgets(line, sizeof line, f)) lines.push_back(line);

@@ -281,9 +281,14 @@ class Checker {
                   (utf8 ? " units" : " characters") + "; skipped");
         return;
       case Refusal::TrimmedName:
-        Add(r.offset, Finding::TrimmedName,
-            head + "ends in a dot or a blank, which the system trims, so it may name another "
-                   "directory; not removed");
+        if (pass == RecordPass::Directories)
+          Add(r.offset, Finding::TrimmedName,
+              head + "ends in a dot or a blank, which the system trims, so it may name another "
+                     "directory; not removed");
+        else
+          Add(r.offset, Finding::TrimmedName,
+              head + "a part ends in a dot or a blank, which the system trims, so it may name "
+                     "another entry; not acted on");
         return;
       case Refusal::Wildcard:
         Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");

@@ -24,7 +24,7 @@ enum class Finding {
                         // UTF-8 record): not acted on
   NotFullPath,          // a relative path: resolved against the uninstaller's temp directory
   Wildcard,             // "*" or "?": a directory is not removed, a file delete fails
-  TrimmedName,          // a directory whose last part ends in a dot or blank: not removed
+  TrimmedName,          // a directory's last part, or any Start-menu part, ends in a dot or blank
   BadRoot,              // a registry root that is not predefined: not acted on
   EmptySubkey,          // a registry record that would address its root: not acted on
   AddressesPrograms,    // a Start-menu entry that would address the Programs folder itself

@@ -13,6 +13,17 @@ bool HoldsNul(const std::string& s) { return s.find('\0') != std::string::npos; 
 bool IsUtf8(const std::string& s) { return IsValidUtf8(s.data(), s.size()); }
 bool IsPlainAscii(const std::string& s) { return IsAscii(s.data(), s.size()); }
 
+// A file, directory or subkey within the limits of a plain record; Start-menu names are
+// measured below the user's Programs folder, which only the uninstaller knows.
+bool FitsPlainRecord(RecordPass pass, const std::string& text) {
+  switch (pass) {
+    case RecordPass::Files: return FileFits(text.c_str());
+    case RecordPass::Directories: return DirectoryFits(text.c_str());
+    case RecordPass::Registry: return SubkeyFits(text.c_str());
+    default: return true;
+  }
+}
+
 std::string Terminated(const std::string& s) { return s + '\0'; }
 
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
@@ -91,9 +102,11 @@ bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
   if (HoldsNul(entry.text) || HoldsNul(file) || !IsUtf8(entry.text) || !IsUtf8(file))
     return false;
   // Plain ASCII is the same text in every encoding, so any uninstaller reads it as the
-  // plain type; anything else goes into the UTF-8 twin, which older ones pass over.
+  // plain type; anything else goes into the UTF-8 twin, which older ones pass over. So
+  // does a path or subkey too long for a plain record's 260-character buffer, which no
+  // uninstaller acts on as a plain record but this one does as a UTF-8 one.
   int8_t written = entry.type;
-  if (!IsPlainAscii(entry.text) || !IsPlainAscii(file))
+  if (!IsPlainAscii(entry.text) || !IsPlainAscii(file) || !FitsPlainRecord(type->pass, entry.text))
     written = TypeInEncoding(entry.type, TextEncoding::Utf8);
   switch (type->strings) {
     case RecordStrings::Text:

@@ -16,7 +16,8 @@
 // file is the icon's file name (icons only); root the registry root (keys only). Both
 // texts are UTF-8. type is one of the record types: a plain type (REC_FILE, ...) is
 // written as itself when its texts are plain ASCII and as its UTF-8 twin
-// (REC_FILE_UTF8, ...) otherwise; a twin is written as itself. A type the format does
+// (REC_FILE_UTF8, ...) otherwise, or when its path or subkey is too long for a plain
+// record's 260-character buffer; a twin is written as itself. A type the format does
 // not define is written with payload as it stands.
 struct UninstallEntry {
   int8_t type = 0;

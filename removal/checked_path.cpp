@@ -1,0 +1,96 @@
+#include "removal/checked_path.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+}  // namespace
+
+bool SamePathW(const wchar_t* a, const wchar_t* b) {
+  return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool MakeCheckedForm(const wchar_t* path, wchar_t* out) {
+  static const wchar_t kPrefix[] = L"\\\\?\\";
+  const DWORD prefix = sizeof kPrefix / sizeof kPrefix[0] - 1;
+  // Room for "UNC\" in place of a share's two separators.
+  const DWORD room = kWidePath - prefix - 4;
+  DWORD n = GetFullPathNameW(path, room, out + prefix, nullptr);
+  if (n == 0 || n >= room) return false;
+  memcpy(out, kPrefix, prefix * sizeof(wchar_t));
+  wchar_t* full = out + prefix;
+  if (IsSeparator(full[0]) && IsSeparator(full[1])) {
+    // "\\server\share\..." becomes "\\?\UNC\server\share\...".
+    memmove(full + 3, full + 1, n * sizeof(wchar_t));  // the terminator comes along
+    memcpy(full, L"UNC", 3 * sizeof(wchar_t));
+    n += 2;
+  }
+  // "C:\" keeps its separator; a folder's trailing ones go, as the final path has none.
+  while (n > 3 && IsSeparator(full[n - 1])) full[--n] = L'\0';
+  return true;
+}
+
+bool MakeCheckedFormA(const char* path, wchar_t* out) {
+  wchar_t wide[kWidePath];
+  return MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kWidePath) > 0 &&
+         MakeCheckedForm(wide, out);
+}
+
+namespace {
+
+// The handle's final path from the file system's name of it on its volume, for where the
+// system's final-path call gives none (some systems' call holds no path past 260
+// characters): "\\?\X:" and that name, once the handle's volume is the one the drive
+// letter of named reaches, since a link may lead to another volume. Drive paths only.
+bool FinalPathByName(HANDLE handle, const wchar_t* named, wchar_t* final) {
+  if (wcsncmp(named, L"\\\\?\\", 4) != 0 || named[4] == L'\0' || named[5] != L':') return false;
+  const wchar_t root[] = {named[4], L':', L'\\', L'\0'};
+  DWORD serial = 0;
+  BY_HANDLE_FILE_INFORMATION about;
+  if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) ||
+      !GetFileInformationByHandle(handle, &about) || about.dwVolumeSerialNumber != serial)
+    return false;
+  const DWORD bytes = sizeof(FILE_NAME_INFO) + kWidePath * sizeof(wchar_t);
+  FILE_NAME_INFO* info = static_cast<FILE_NAME_INFO*>(malloc(bytes));
+  bool ok = info && GetFileInformationByHandleEx(handle, FileNameInfo, info, bytes);
+  DWORD n = ok ? info->FileNameLength / sizeof(wchar_t) : 0;
+  ok = ok && n > 0 && info->FileName[0] == L'\\' && 6 + n < kWidePath;
+  if (ok) {
+    memcpy(final, named, 6 * sizeof(wchar_t));  // "\\?\X:"
+    memcpy(final + 6, info->FileName, n * sizeof(wchar_t));
+    final[6 + n] = L'\0';
+  }
+  free(info);
+  return ok;
+}
+
+}  // namespace
+
+bool ReachedAsNamed(HANDLE handle, const wchar_t* named, wchar_t* final) {
+  wchar_t own[kWidePath];
+  if (!final) final = own;
+  DWORD n = GetFinalPathNameByHandleW(handle, final, kWidePath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if ((n == 0 || n >= kWidePath) && !FinalPathByName(handle, named, final)) return false;
+  if (SamePathW(final, named)) return true;
+  // A short (8.3) name in the path: compared again in its long form. A link in the path
+  // keeps its own long name there, so it still differs from where the link leads.
+  wchar_t longForm[kWidePath];
+  n = GetLongPathNameW(named, longForm, kWidePath);
+  return n > 0 && n < kWidePath && SamePathW(final, longForm);
+}
+
+void MakePlainForm(wchar_t* path) {
+  if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+    memmove(path + 1, path + 7, (wcslen(path + 7) + 1) * sizeof(wchar_t));
+  } else if (wcsncmp(path, L"\\\\?\\", 4) == 0) {
+    memmove(path, path + 4, (wcslen(path + 4) + 1) * sizeof(wchar_t));
+  }
+}
+
+HANDLE OpenUnfollowed(const wchar_t* named, DWORD access, DWORD share, DWORD flags) {
+  return CreateFileW(named, access, share, nullptr, OPEN_EXISTING,
+                     flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}

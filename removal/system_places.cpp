@@ -1,0 +1,45 @@
+#include "removal/system_places.h"
+
+#include <cstring>
+
+#include "dlglib/system_lookup.h"
+
+namespace {
+
+using GetTempPath2Fn = DWORD(WINAPI*)(DWORD, LPSTR);
+// RtlGenRandom, exported by advapi32 under this name since Windows XP.
+using GenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);
+
+bool RunsAsSystem() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  bool system = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+                IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid);
+  CloseHandle(token);
+  return system;
+}
+
+}  // namespace
+
+bool GetSystemTempDirectory(char* out) {
+  // GetTempPath2A gives SYSTEM a directory only SYSTEM may use, and everyone else their
+  // %TEMP%: it is asked only for SYSTEM.
+  GetTempPath2Fn tempPath2 = LookUpSystemFunction<GetTempPath2Fn>("kernel32.dll", "GetTempPath2A");
+  if (tempPath2 && RunsAsSystem()) {
+    DWORD n = tempPath2(MAX_PATH, out);
+    return n > 0 && n < MAX_PATH;
+  }
+  static const char kTemp[] = "Temp\\";
+  UINT n = GetSystemWindowsDirectoryA(out, MAX_PATH);
+  if (n == 0 || n + sizeof kTemp + 1 > MAX_PATH) return false;
+  if (out[n - 1] != '\\') out[n++] = '\\';
+  memcpy(out + n, kTemp, sizeof kTemp);
+  return true;
+}
+
+bool FillRandom(void* out, uint32_t size) {
+  GenRandomFn generate = LookUpSystemFunction<GenRandomFn>("advapi32.dll", "SystemFunction036");
+  return generate && generate(out, size);
+}

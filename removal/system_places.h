@@ -1,0 +1,17 @@
+#pragma once
+// Where the program makes what it runs from or writes while it may run elevated: the
+// system's own temporary directory, which no program without elevation can change or
+// redirect (unlike the environment's %TEMP%), and random numbers from the system's
+// generator for names nobody can guess. Used by the launcher's copy and by the run log.
+
+#include <windows.h>
+
+#include <cstdint>
+
+// The directory with its "\" into out (MAX_PATH bytes): for SYSTEM the directory
+// GetTempPath2A gives it, where the system has it; otherwise the Windows directory's
+// Temp. False when it cannot be told.
+bool GetSystemTempDirectory(char* out);
+
+// size bytes from the system's random generator; false when it gives none.
+bool FillRandom(void* out, uint32_t size);
