@@ -9,10 +9,12 @@
 #include "app/temp_copy.h"
 #include "res/messages.h"
 #include "dlglib/bounded_format.h"
+#include "dlglib/scoped_handle.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
+#include "removal/removal_lock.h"
 #include "removal/switches.h"
 #include "removal/system_places.h"
 
@@ -25,11 +27,11 @@ namespace {
 // at once and checked to be what was made: the handle, without delete sharing, keeps it
 // from being renamed or replaced until the copy is running. INVALID_HANDLE_VALUE when no
 // such directory can be had.
-HANDLE MakePrivateDirectory(const char* tempDir, char* dir) {
+ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kPrivateAccess, SDDL_REVISION_1,
                                                             &descriptor, nullptr))
-    return INVALID_HANDLE_VALUE;
+    return ScopedHandle();
   SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
   bool made = false;
   for (int attempt = 0; attempt < 32 && !made; ++attempt) {
@@ -41,16 +43,17 @@ HANDLE MakePrivateDirectory(const char* tempDir, char* dir) {
     else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   LocalFree(descriptor);
-  if (!made) return INVALID_HANDLE_VALUE;
+  if (!made) return ScopedHandle();
   wchar_t named[kWidePath];
-  HANDLE held = MakeCheckedFormA(dir, named)
-                    ? OpenUnfollowed(named, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS)
-                    : INVALID_HANDLE_VALUE;
-  if (held != INVALID_HANDLE_VALUE && ReachedAsNamed(held, named, nullptr)) return held;
-  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  ScopedHandle held(MakeCheckedFormA(dir, named)
+                        ? OpenUnfollowed(named, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         FILE_FLAG_BACKUP_SEMANTICS)
+                        : INVALID_HANDLE_VALUE);
+  if (held.Valid() && ReachedAsNamed(held.Get(), named, nullptr)) return held;
+  held.Reset();
   RemoveDirectoryA(dir);
-  return INVALID_HANDLE_VALUE;
+  return ScopedHandle();
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -60,33 +63,31 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 
 // Writes this program's bytes into a file made new at copyPath (never one that was there
 // before), then opens it again without write or delete sharing, so nobody can change it
-// until the copy has started: that handle, checked to be the file written. Null when any
+// until the copy has started: that handle, checked to be the file written. None when any
 // step fails; a file made stays for the caller to delete.
-HANDLE WriteCopy(const char* ownPath, const char* copyPath) {
-  HANDLE source = CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (source == INVALID_HANDLE_VALUE) return nullptr;
-  HANDLE target = CreateFileA(copyPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-  bool ok = target != INVALID_HANDLE_VALUE;
-  char block[8192];
-  for (DWORD read = 0; ok; ) {
-    DWORD written = 0;
-    ok = ReadFile(source, block, sizeof block, &read, nullptr) != FALSE;
-    if (!ok || read == 0) break;
-    ok = WriteFile(target, block, read, &written, nullptr) && written == read;
-  }
+ScopedHandle WriteCopy(const char* ownPath, const char* copyPath) {
+  ScopedHandle source(CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!source.Valid()) return ScopedHandle();
   BY_HANDLE_FILE_INFORMATION made, guarded;
-  ok = ok && GetFileInformationByHandle(target, &made);
-  CloseHandle(source);
-  if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
-  if (!ok) return nullptr;
-  HANDLE guard = CreateFileA(copyPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (guard == INVALID_HANDLE_VALUE) return nullptr;
-  if (GetFileInformationByHandle(guard, &guarded) && SameFile(made, guarded)) return guard;
-  CloseHandle(guard);
-  return nullptr;
+  {
+    ScopedHandle target(CreateFileA(copyPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool ok = target.Valid();
+    char block[8192];
+    for (DWORD read = 0; ok;) {
+      DWORD written = 0;
+      ok = ReadFile(source.Get(), block, sizeof block, &read, nullptr) != FALSE;
+      if (!ok || read == 0) break;
+      ok = WriteFile(target.Get(), block, read, &written, nullptr) && written == read;
+    }
+    if (!ok || !GetFileInformationByHandle(target.Get(), &made)) return ScopedHandle();
+  }
+  ScopedHandle guard(CreateFileA(copyPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (guard.Valid() && GetFileInformationByHandle(guard.Get(), &guarded) && SameFile(made, guarded))
+    return guard;
+  return ScopedHandle();
 }
 
 // Starts the copy suspended, inheriting only the hand-over's two handles, and lets it run
@@ -122,10 +123,9 @@ bool StartCopy(const char* copyPath, HANDLE guard, char* commandLine, const char
     same = SamePathW(image, written) && ResumeThread(process->hThread) != static_cast<DWORD>(-1);
   }
   if (!same) {
-    TerminateProcess(process->hProcess, kExitFatal);
-    WaitForSingleObject(process->hProcess, 5000);
-    CloseHandle(process->hThread);
-    CloseHandle(process->hProcess);
+    ScopedHandle thread(process->hThread), started(process->hProcess);
+    TerminateProcess(started.Get(), kExitFatal);
+    WaitForSingleObject(started.Get(), 5000);
   }
   return same;
 }
@@ -133,32 +133,32 @@ bool StartCopy(const char* copyPath, HANDLE guard, char* commandLine, const char
 // Copies this program into a private directory, schedules both for deletion at the next
 // restart and starts the copy; the copy's process into *copy. False when any step fails,
 // and then neither copy nor directory is left.
-bool PrepareAndStart(char* copyCommandLine, LauncherLink* link, HANDLE* copy) {
+bool PrepareAndStart(char* copyCommandLine, LauncherLink* link, ScopedHandle* copy) {
   char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH], ownPath[MAX_PATH];
   if (!GetSystemTempDirectory(tempDir)) return false;
   DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return false;
-  HANDLE held = MakePrivateDirectory(tempDir, dir);
-  if (held == INVALID_HANDLE_VALUE) return false;
+  ScopedHandle held = MakePrivateDirectory(tempDir, dir);
+  if (!held.Valid()) return false;
   DWORD tick = GetTickCount();
   int draws[9];
   bool named = FillRandom(draws, sizeof draws) && FormatCopyPath(dir, tick, draws, copyPath, MAX_PATH);
-  HANDLE guard = named ? WriteCopy(ownPath, copyPath) : nullptr;
+  ScopedHandle guard = named ? WriteCopy(ownPath, copyPath) : ScopedHandle();
   // The copy cannot delete itself, and the user's own programs may not: the system
   // deletes it, then its directory, when the computer restarts.
   PROCESS_INFORMATION process = {};
-  bool ok = guard && MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
+  bool ok = guard.Valid() && MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
             MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) && link->Create() &&
-            StartCopy(copyPath, guard, copyCommandLine, dir, *link, &process);
-  if (guard) CloseHandle(guard);
-  CloseHandle(held);
+            StartCopy(copyPath, guard.Get(), copyCommandLine, dir, *link, &process);
+  guard.Reset();
+  held.Reset();
   if (!ok) {
     if (named) DeleteFileA(copyPath);
     RemoveDirectoryA(dir);
     return false;
   }
-  CloseHandle(process.hThread);
-  *copy = process.hProcess;
+  ScopedHandle thread(process.hThread);
+  copy->Reset(process.hProcess);
   return true;
 }
 
@@ -193,14 +193,22 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
 int Relaunch(const char* commandLine) {
   Switches switches;
   if (!ParseSwitches(commandLine, &switches)) {
-    if (switches.quietness == Quietness::Interactive) {
+    if (ShowsBoxes(switches)) {
       char text[512];
       FormatUnknownSwitch(switches, text, sizeof text);
       MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
     }
     return kExitBadSwitch;
   }
-  bool ask = switches.quietness == Quietness::Interactive;
+  bool ask = ShowsBoxes(switches);
+  // Taken before the question, so a second start for this file is told at once; the copy
+  // takes the same object while this process waits for it, and keeps it to its end.
+  // Without the lock (see its problem) the copy, which has a log, tells why.
+  RemovalLock lock;
+  if (lock.Take(switches.rest, nullptr) == LockResult::Busy) {
+    if (ask) MessageBoxA(nullptr, msg::kAlreadyRunning, msg::kCaption, MB_ICONERROR);
+    return kExitBusy;
+  }
   if (ask && MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return kExitCancelled;
@@ -225,18 +233,14 @@ int Relaunch(const char* commandLine) {
     return kExitFatal;
   }
   LauncherLink link;
-  HANDLE copy = nullptr;
+  ScopedHandle copy;
   bool started = PrepareAndStart(copyLine.chars, &link, &copy);
   copyLine.Release();
   if (!started) {
     if (ask) MessageBoxA(nullptr, msg::kPrepareFailed, msg::kCaption, MB_ICONERROR);
-    link.Close();
     return kExitFatal;
   }
   // Whoever started this process waits for it: it ends once the removal has finished,
   // with the outcome the copy reports.
-  DWORD code = link.WaitForCopy(copy);
-  CloseHandle(copy);
-  link.Close();
-  return static_cast<int>(code);
+  return static_cast<int>(link.WaitForCopy(copy.Get()));
 }

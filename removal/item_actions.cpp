@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dlglib/scoped_handle.h"
 #include "dlglib/system_lookup.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
@@ -47,13 +48,11 @@ HKEY RootKey(uint32_t root) {
 
 // One listed item, opened for its removal; closed when it goes out of scope.
 struct Item {
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  ScopedHandle owner;
+  HANDLE handle = INVALID_HANDLE_VALUE;  // owner's, once opened
   wchar_t named[kWidePath];  // the checked form of the listed path
   wchar_t final[kWidePath];  // the path the handle reached, once checked, in plain form
   DWORD error = 0;
-  ~Item() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
 };
 
 enum class Reach { Opened, Missing, ThroughLink, Failed };
@@ -65,6 +64,7 @@ Reach Open(const wchar_t* path, DWORD access, DWORD flags, Item* item) {
     return Reach::Failed;
   }
   item->handle = OpenUnfollowed(item->named, access, kShareAll, flags);
+  item->owner.Reset(item->handle);
   if (item->handle == INVALID_HANDLE_VALUE) {
     item->error = GetLastError();
     return IsMissing(item->error) ? Reach::Missing : Reach::Failed;

@@ -7,15 +7,21 @@
 
 #include <windows.h>
 
+#include "dlglib/scoped_handle.h"
+
 class LauncherLink {
  public:
+  LauncherLink() = default;
+  ~LauncherLink() { Close(); }
+  LauncherLink(const LauncherLink&) = delete;
+  LauncherLink& operator=(const LauncherLink&) = delete;
   // The launcher: makes both objects, inheritable, and names them in this process's
   // environment for the copy it is about to start.
   bool Create();
   // The launcher: the two handles the copy is to inherit, and nothing else.
   void Inherited(HANDLE out[2]) const {
-    out[0] = event_;
-    out[1] = mapping_;
+    out[0] = event_.Get();
+    out[1] = mapping_.Get();
   }
   // The launcher: waits until the copy reports, or ends without reporting; the exit code.
   DWORD WaitForCopy(HANDLE copyProcess);
@@ -25,11 +31,12 @@ class LauncherLink {
   // The copy: hands the exit code to the launcher, once.
   void Report(int code);
   bool Reported() const { return reported_; }
+  // Lets go of both objects; the destructor does it too.
   void Close();
 
  private:
-  HANDLE event_ = nullptr;
-  HANDLE mapping_ = nullptr;
+  ScopedHandle event_;
+  ScopedHandle mapping_;
   volatile LONG* slot_ = nullptr;
   bool reported_ = false;
 };

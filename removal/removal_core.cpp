@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dlglib/scoped_handle.h"
 #include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
 #include "removal/format/record_limits.h"
@@ -324,23 +325,25 @@ class Run {
 LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   *block = nullptr;
   *size = 0;
-  HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LoadResult::OpenFailed;
+  ScopedHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+  if (!file.Valid()) {
+    // An empty path names no file at all: a broken command line, not a missing file.
+    DWORD error = GetLastError();
+    bool missing = path[0] && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    return missing ? LoadResult::NotFound : LoadResult::OpenFailed;
+  }
   DWORD high = 0;
-  DWORD bytes = GetFileSize(file, &high);
+  DWORD bytes = GetFileSize(file.Get(), &high);
   // A size that cannot be obtained, or one of 4 GiB or more, is more than the
   // allocator grants; a 64-bit build might grant it, so it is refused here the same way.
   bool noSize = (bytes == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0;
   // One byte at least, so an empty file is not taken for a failed allocation.
   uint8_t* data = noSize ? nullptr : static_cast<uint8_t*>(malloc(bytes ? bytes : 1));
-  if (!data) {
-    CloseHandle(file);
-    return LoadResult::NoMemory;
-  }
+  if (!data) return LoadResult::NoMemory;
   DWORD read = 0;
-  bool ok = ReadFile(file, data, bytes, &read, nullptr) && read == bytes;
-  CloseHandle(file);
+  bool ok = ReadFile(file.Get(), data, bytes, &read, nullptr) && read == bytes;
+  file.Reset();
   if (!ok) {
     free(data);
     return LoadResult::ReadFailed;
@@ -353,6 +356,7 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
 const char* LoadFailureText(LoadResult result) {
   switch (result) {
     case LoadResult::Loaded: return nullptr;
+    case LoadResult::NotFound:
     case LoadResult::OpenFailed: return msg::kOpenFailed;
     case LoadResult::NoMemory: return msg::kNoMemory;
     case LoadResult::ReadFailed: return msg::kReadFailed;

@@ -30,7 +30,9 @@ class RemovalObserver {
   ~RemovalObserver() = default;
 };
 
-enum class LoadResult { Loaded, OpenFailed, NoMemory, ReadFailed };
+// NotFound: the file is not there, nor perhaps its folder (removed by hand, or the application
+// already uninstalled); OpenFailed: it may exist but cannot be opened.
+enum class LoadResult { Loaded, NotFound, OpenFailed, NoMemory, ReadFailed };
 
 // Reads the whole file into a block that lives until the process ends (the records'
 // strings point into it).

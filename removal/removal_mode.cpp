@@ -7,7 +7,9 @@
 
 #include "removal/switches.h"
 #include "dlglib/bounded_format.h"
+#include "dlglib/scoped_handle.h"
 #include "removal/exit_codes.h"
+#include "removal/removal_lock.h"
 #include "removal/silent_run.h"
 #include "removal/uninstall_dialog.h"
 #include "res/messages.h"
@@ -18,28 +20,28 @@ static_assert(sizeof(void*) != 4 || sizeof(PROCESSENTRY32) == 296,
 
 HANDLE OpenParentProcess() {
   DWORD self = GetCurrentProcessId();
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.Valid()) return nullptr;
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   HANDLE parent = nullptr;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+  for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+       more = Process32Next(snapshot.Get(), &entry)) {
     if (entry.th32ProcessID != self) continue;
     parent = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                          entry.th32ParentProcessID);
     break;
   }
-  CloseHandle(snapshot);
+  snapshot.Reset();
   // A parent that has ended leaves its id free: a process that got it later is not the
   // parent, and neither waiting for it nor taking its file would be right.
   FILETIME parentStart, selfStart, unused1, unused2, unused3;
+  ScopedHandle owner(parent);
   if (parent && (!GetProcessTimes(parent, &parentStart, &unused1, &unused2, &unused3) ||
                  !GetProcessTimes(GetCurrentProcess(), &selfStart, &unused1, &unused2, &unused3) ||
-                 CompareFileTime(&parentStart, &selfStart) > 0)) {
-    CloseHandle(parent);
-    parent = nullptr;
-  }
-  return parent;
+                 CompareFileTime(&parentStart, &selfStart) > 0))
+    return nullptr;
+  return owner.Release();
 }
 
 namespace {
@@ -75,6 +77,7 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
   settings.log = &log;
   bool known = ParseSwitches(commandText, &switches);
   settings.quietness = switches.quietness;
+  settings.suppressBoxes = switches.suppressBoxes;
   LauncherLink link;
   if (link.Adopt()) settings.link = &link;
   if (!known) {
@@ -93,26 +96,36 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
     return StopRun(settings, nullptr, text, kExitLogRefused);
   }
   log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness), nullptr);
+  if (switches.noRestart)
+    log.Line("/NORESTART: this program never restarts the computer; exit code 3010 says when a "
+             "restart would complete the removal", nullptr);
 
-  HANDLE parent = OpenParentProcess();
+  ScopedHandle parentOwner(OpenParentProcess());
+  HANDLE parent = parentOwner.Get();
+  // Held to the end of this run; a launcher that waits for this copy holds it already.
+  RemovalLock lock;
+  LockResult held = lock.Take(switches.rest, settings.link ? parent : nullptr);
+  if (held == LockResult::Unguarded)
+    log.Line("Not guarded against a second removal of this application: ", lock.Problem(), nullptr);
+  int code;
   char launcherPath[MAX_PATH];
-  if (settings.link && parent) {
-    // The launcher waits for this run to report: its own file goes once it has ended.
-    DWORD n = MAX_PATH;
-    if (QueryFullProcessImageNameA(parent, 0, launcherPath, &n)) settings.launcherPath = launcherPath;
-    settings.launcher = parent;
-  } else if (parent) {
-    WaitForSingleObject(parent, INFINITE);
+  if (held == LockResult::Busy) {
+    code = StopRun(settings, nullptr, msg::kAlreadyRunning, kExitBusy);
+  } else {
+    if (settings.link && parent) {
+      // The launcher waits for this run to report: its own file goes once it has ended.
+      DWORD n = MAX_PATH;
+      if (QueryFullProcessImageNameA(parent, 0, launcherPath, &n)) settings.launcherPath = launcherPath;
+      settings.launcher = parent;
+    } else if (parent) {
+      WaitForSingleObject(parent, INFINITE);
+    }
+    code = settings.quietness == Quietness::VerySilent ? RunSilently(switches.rest, settings)
+                                                        : RunDialog(instance, switches.rest, settings);
   }
-  int code = settings.quietness == Quietness::VerySilent
-                 ? RunSilently(switches.rest, settings)
-                 : RunDialog(instance, switches.rest, settings);
   if (settings.link) settings.link->Report(code);
   char end[64];
   FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);
   log.Line(end, nullptr);
-  log.Close();
-  if (parent) CloseHandle(parent);
-  link.Close();
   return code;
 }

@@ -60,14 +60,19 @@ void StopWithMessage(UninstallDialog* dialog, const char* text) {
   EndDialog(dialog->window, IDOK);
 }
 
+void StopNotFound(UninstallDialog* dialog) {
+  SetCursor(dialog->arrowCursor);
+  dialog->exitCode = StopNotInstalled(*dialog->settings, dialog->window, dialog->infoPath.Text());
+  EndDialog(dialog->window, IDOK);
+}
+
 class DialogProgress final : public RunProgress {
  public:
-  explicit DialogProgress(UninstallDialog* dialog) : RunProgress(*dialog->settings), dialog_(dialog) {
-    arrow_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
-                        LR_LOADMAP3DCOLORS);
-    check_ = LoadImageA(dialog->instance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
-                        LR_LOADMAP3DCOLORS);
-  }
+  explicit DialogProgress(UninstallDialog* dialog)
+      : RunProgress(*dialog->settings),
+        dialog_(dialog),
+        arrow_(dialog->arrowBitmap.Get()),
+        check_(dialog->doneBitmap.Get()) {}
 
   void OnPassStarted(int pass) override {
     ShowWindow(GetDlgItem(dialog_->window, kPassMarkers[pass]), SW_SHOW);
@@ -94,8 +99,8 @@ class DialogProgress final : public RunProgress {
   }
 
   UninstallDialog* dialog_;
-  HANDLE arrow_;
-  HANDLE check_;
+  HGDIOBJ arrow_;  // the dialog's: the markers show them after the run has ended
+  HGDIOBJ check_;
 };
 
 }  // namespace
@@ -103,7 +108,12 @@ class DialogProgress final : public RunProgress {
 void RunRemoval(UninstallDialog* dialog) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  if (const char* failure = LoadFailureText(LoadInfoFile(dialog->infoPath.Text(), &block, &size))) {
+  LoadResult loaded = LoadInfoFile(dialog->infoPath.Text(), &block, &size);
+  if (loaded == LoadResult::NotFound) {
+    StopNotFound(dialog);
+    return;
+  }
+  if (const char* failure = LoadFailureText(loaded)) {
     StopWithMessage(dialog, failure);
     return;
   }
@@ -129,7 +139,7 @@ void RunRemoval(UninstallDialog* dialog) {
 
   RunPasses(info, dialog->infoPath.Text(), &progress, dialog->settings->launcherPath);
   dialog->exitCode = progress.ExitCode();
-  bool boxes = dialog->settings->quietness == Quietness::Interactive;
+  bool boxes = dialog->settings->ShowsBoxes();
 
   // Success is claimed only when every item went.
   Completion completion = progress.failures || progress.lostLines ? Completion::SomeLeft
@@ -151,5 +161,5 @@ void RunRemoval(UninstallDialog* dialog) {
   EnableWindow(GetDlgItem(window, IDOK), TRUE);
   SetCursor(dialog->arrowCursor);
   // A silent run closes its dialog itself, as OK would.
-  if (!boxes) PostMessageA(window, WM_COMMAND, IDOK, 0);
+  if (dialog->settings->quietness != Quietness::Interactive) PostMessageA(window, WM_COMMAND, IDOK, 0);
 }

@@ -47,8 +47,8 @@ RunLog::Opening RunLog::Open(const char* path) {
                          static_cast<unsigned long>(digits)) ||
           !MakeCheckedFormA(name, named))
         return NotOpened;
-      file_ = CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      file_.Reset(CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (IsOpen()) return Opened;
       if (GetLastError() != ERROR_FILE_EXISTS) return NotOpened;
     }
@@ -60,28 +60,28 @@ RunLog::Opening RunLog::Open(const char* path) {
   // opened again as any existing one, without that access, which readers of the log
   // would otherwise have to share.
   for (int round = 0; round < 2; ++round) {
-    file_ = OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0);
+    file_.Reset(OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0));
     bool made = false;
     if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
-      file_ = CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                          nullptr);
+      file_.Reset(CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ,
+                              nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       made = true;
     }
     if (!IsOpen()) return NotOpened;
     BY_HANDLE_FILE_INFORMATION about;
-    bool fine = GetFileInformationByHandle(file_, &about) && about.nNumberOfLinks == 1 &&
+    bool fine = GetFileInformationByHandle(file_.Get(), &about) && about.nNumberOfLinks == 1 &&
                 !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
-                ReachedAsNamed(file_, named, nullptr);
+                ReachedAsNamed(file_.Get(), named, nullptr);
     if (!fine) {
       FILE_DISPOSITION_INFO remove = {TRUE};
-      if (made) SetFileInformationByHandle(file_, FileDispositionInfo, &remove, sizeof remove);
+      if (made) SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &remove, sizeof remove);
       Close();
       return Refused;
     }
     if (!made) {
       // What the file held before this run is replaced.
-      if (SetEndOfFile(file_)) return Opened;
+      if (SetEndOfFile(file_.Get())) return Opened;
       Close();
       return NotOpened;
     }
@@ -92,7 +92,7 @@ RunLog::Opening RunLog::Open(const char* path) {
 
 void RunLog::Write(const char* text) {
   DWORD written = 0;
-  WriteFile(file_, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+  WriteFile(file_.Get(), text, static_cast<DWORD>(strlen(text)), &written, nullptr);
 }
 
 void RunLog::Line(const char* first, ...) {
@@ -140,7 +140,4 @@ void RunLog::Item(const ItemReport& report) {
   Write("\r\n");
 }
 
-void RunLog::Close() {
-  if (IsOpen()) CloseHandle(file_);
-  file_ = INVALID_HANDLE_VALUE;
-}
+void RunLog::Close() { file_.Reset(); }

@@ -8,10 +8,16 @@
 
 #include <windows.h>
 
+#include "dlglib/scoped_handle.h"
+
 #include "removal/item_outcome.h"
 
 class RunLog {
  public:
+  RunLog() = default;
+  ~RunLog() { Close(); }
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
   enum Opening {
     Opened,
     NotOpened,  // the file could not be had: the run goes on without a log
@@ -21,13 +27,14 @@ class RunLog {
   // time and random digits, so the newest sorts last and nothing planted beforehand is
   // ever opened. Otherwise the file at path, emptied, or made.
   Opening Open(const char* path);
-  bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return file_.Valid(); }
   // Writes the strings up to a null entry, then a line end.
   void Line(const char* first, ...);
   void Item(const ItemReport& report);
+  // Closes the file; the destructor does it too.
   void Close();
 
  private:
   void Write(const char* text);
-  HANDLE file_ = INVALID_HANDLE_VALUE;
+  ScopedHandle file_;
 };

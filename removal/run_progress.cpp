@@ -20,7 +20,13 @@ int RunProgress::ExitCode() const { return ExitCodeFor(totals, damaged); }
 
 int StopRun(const RunSettings& settings, HWND owner, const char* text, int code, UINT icon) {
   settings.log->Line("Stopped: ", text, nullptr);
-  if (settings.quietness == Quietness::Interactive) MessageBoxA(owner, text, msg::kCaption, icon);
+  if (settings.ShowsBoxes()) MessageBoxA(owner, text, msg::kCaption, icon);
   if (settings.link) settings.link->Report(code);
   return code;
+}
+
+int StopNotInstalled(const RunSettings& settings, HWND owner, const char* infoPath) {
+  settings.log->Line("Not installed: the uninstall information file ", infoPath, " does not exist",
+                     nullptr);
+  return StopRun(settings, owner, msg::kOpenFailed, settings.ShowsBoxes() ? kExitFatal : kExitNotInstalled);
 }

@@ -12,10 +12,13 @@
 
 struct RunSettings {
   Quietness quietness = Quietness::Interactive;
+  bool suppressBoxes = false;     // /SUPPRESSMSGBOXES
   RunLog* log = nullptr;          // always present; may be closed
   LauncherLink* link = nullptr;   // null when no launcher waits for this run
   const char* launcherPath = nullptr;
   HANDLE launcher = nullptr;      // the waiting launcher's process, or null
+  // Message boxes may be shown: an interactive run without /SUPPRESSMSGBOXES.
+  bool ShowsBoxes() const { return quietness == Quietness::Interactive && !suppressBoxes; }
 };
 
 class RunProgress : public RemovalObserver {
@@ -40,3 +43,8 @@ class RunProgress : public RemovalObserver {
 // the exit code.
 int StopRun(const RunSettings& settings, HWND owner, const char* text, int code,
             UINT icon = MB_ICONERROR);
+
+// The information file does not exist. A run that shows boxes says it cannot open the file,
+// as for any file it cannot open; one that shows none, as a deployment tool runs it, ends
+// with the code for "not installed", which such a tool takes as nothing left to do.
+int StopNotInstalled(const RunSettings& settings, HWND owner, const char* infoPath);

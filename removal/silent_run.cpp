@@ -7,7 +7,9 @@
 int RunSilently(const char* infoPath, const RunSettings& settings) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  if (const char* failure = LoadFailureText(LoadInfoFile(infoPath, &block, &size)))
+  LoadResult loaded = LoadInfoFile(infoPath, &block, &size);
+  if (loaded == LoadResult::NotFound) return StopNotInstalled(settings, nullptr, infoPath);
+  if (const char* failure = LoadFailureText(loaded))
     return StopRun(settings, nullptr, failure, kExitFatal);
   UninstallInfo info = ReadUninstallInfo(block, size);
   RunProgress progress(settings);

@@ -39,6 +39,13 @@ bool ParseSwitches(const char* text, Switches* out) {
       if (out->quietness == Quietness::Interactive) out->quietness = Quietness::Silent;
     } else if (Named(p, n, "/VERYSILENT") || Named(p, n, "/S")) {
       out->quietness = Quietness::VerySilent;
+    } else if (Named(p, n, "/SUPPRESSMSGBOXES")) {
+      out->suppressBoxes = true;
+    } else if (Named(p, n, "/NORESTART")) {
+      out->noRestart = true;
+    } else if (Named(p, n, "/SP-") || Named(p, n, "/NOCANCEL")) {
+      // Nothing to change: no start-up prompt is ever shown, and once the removal runs
+      // neither Escape nor closing the dialog stops it.
     } else if (Named(p, n, "/LOG")) {
       out->log = true;
     } else if (n > 5 && Named(p, 5, "/LOG=")) {

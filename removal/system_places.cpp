@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dlglib/scoped_handle.h"
 #include "dlglib/system_lookup.h"
 
 namespace {
@@ -11,14 +12,13 @@ using GetTempPath2Fn = DWORD(WINAPI*)(DWORD, LPSTR);
 using GenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);
 
 bool RunsAsSystem() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  ScopedHandle token(opened);
   alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
   DWORD size = 0;
-  bool system = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
-                IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid);
-  CloseHandle(token);
-  return system;
+  return GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &size) &&
+         IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid);
 }
 
 }  // namespace

@@ -22,7 +22,12 @@
  */
 
 UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
-    : workerThread(nullptr), instance(moduleInstance) {
+    : workerThread(nullptr),
+      instance(moduleInstance),
+      arrowBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
+                             LR_LOADMAP3DCOLORS)),
+      doneBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
+                            LR_LOADMAP3DCOLORS)) {
   infoPath.AssignString(path);
   arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   waitCursor = LoadCursorA(nullptr, IDC_WAIT);

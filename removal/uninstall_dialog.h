@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "dlglib/dialog.h"
+#include "dlglib/scoped_handle.h"
 #include "dlglib/text_buffer.h"
 #include "removal/format/record_types.h"
 #include "removal/run_progress.h"
@@ -32,6 +33,11 @@ class UninstallDialog : public Dialog {
   TextBuffer failureLog;  // one line per item the run could not remove
   HCURSOR arrowCursor;
   HCURSOR waitCursor;
+  // The markers' bitmaps, loaded with the system's 3-D colours: the current pass's arrow
+  // and the finished passes' check. Kept until the dialog is destroyed, since the markers
+  // show them to the end.
+  ScopedGdiObject arrowBitmap;
+  ScopedGdiObject doneBitmap;
   const RunSettings* settings = nullptr;  // quietness, log and launcher of this run
   int exitCode = 0;                       // set by the worker
 

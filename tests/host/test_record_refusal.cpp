@@ -48,6 +48,8 @@ TEST(RecordRefusal, TellsWhyTheRunRefusesARecord) {
        Refusal::TrimmedName},
       {"folder without a Programs folder", REC_STARTMENU_FOLDER, "App", nullptr, 0, nullptr,
        Refusal::NoProgramsFolder},
+      {"folder of dots", REC_STARTMENU_FOLDER, "...", nullptr, 0, kPrograms, Refusal::TrimmedName},
+      {"folder of a blank", REC_STARTMENU_FOLDER, " ", nullptr, 0, kPrograms, Refusal::TrimmedName},
       {"icon", REC_STARTMENU_ICON, "App", "App.lnk", 0, kPrograms, Refusal::None},
       {"icon directly in Programs", REC_STARTMENU_ICON, "", "App.lnk", 0, kPrograms, Refusal::None},
       {"icon naming nothing", REC_STARTMENU_ICON, "", "", 0, kPrograms, Refusal::OutsidePrograms},

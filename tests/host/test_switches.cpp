@@ -12,6 +12,8 @@ struct Case {
   bool log;
   const char* logPath;  // null: none given
   const char* rest;
+  bool suppressBoxes = false;
+  bool noRestart = false;
 };
 
 TEST(Switches, LeadingSwitchesThenThePathAsItAlwaysWas) {
@@ -29,6 +31,14 @@ TEST(Switches, LeadingSwitchesThenThePathAsItAlwaysWas) {
        "C:\\u.dat"},
       {"/LOG=C:\\r.log C:\\u.dat", Quietness::Interactive, true, "C:\\r.log", "C:\\u.dat"},
       {"/S", Quietness::VerySilent, false, nullptr, ""},
+      // The switches deployment tools pass to every uninstaller, in any case and order.
+      {"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART C:\\u.dat", Quietness::VerySilent, false, nullptr,
+       "C:\\u.dat", true, true},
+      {"/norestart /Log /suppressMsgBoxes C:\\u.dat", Quietness::Interactive, true, nullptr, "C:\\u.dat",
+       true, true},
+      {"/SP- /nocancel /silent /sp- C:\\u.dat", Quietness::Silent, false, nullptr, "C:\\u.dat"},
+      {"/SUPPRESSMSGBOXES C:\\u.dat /NORESTART", Quietness::Interactive, false, nullptr,
+       "C:\\u.dat /NORESTART", true, false},
       // Only leading switches count: what follows the path is the path's.
       {"C:\\u.dat /S", Quietness::Interactive, false, nullptr, "C:\\u.dat /S"},
   };
@@ -41,6 +51,27 @@ TEST(Switches, LeadingSwitchesThenThePathAsItAlwaysWas) {
               c.logPath ? c.logPath : "(none)")
         << c.line;
     EXPECT_STREQ(s.rest, c.rest) << c.line;
+    EXPECT_EQ(s.suppressBoxes, c.suppressBoxes) << c.line;
+    EXPECT_EQ(s.noRestart, c.noRestart) << c.line;
+  }
+}
+
+// Only an interactive run without /SUPPRESSMSGBOXES may show a box.
+TEST(Switches, MessageBoxesOnlyWhenInteractiveAndNotSuppressed) {
+  const struct {
+    const char* line;
+    bool boxes;
+  } cases[] = {
+      {"C:\\u.dat", true},
+      {"/SUPPRESSMSGBOXES C:\\u.dat", false},
+      {"/SILENT C:\\u.dat", false},
+      {"/VERYSILENT C:\\u.dat", false},
+      {"/NORESTART /SP- /NOCANCEL C:\\u.dat", true},
+  };
+  for (const auto& c : cases) {
+    Switches s;
+    ASSERT_TRUE(ParseSwitches(c.line, &s)) << c.line;
+    EXPECT_EQ(ShowsBoxes(s), c.boxes) << c.line;
   }
 }
 
@@ -54,6 +85,11 @@ TEST(Switches, AnUnknownSwitchIsNamed) {
       {"/SILENTLY C:\\u.dat", "/SILENTLY"},
       {"/LOG= C:\\u.dat", "/LOG="},
       {"/ C:\\u.dat", "/"},
+      // Near misses of the switches deployment tools pass are still refused.
+      {"/SP C:\\u.dat", "/SP"},
+      {"/SP-- C:\\u.dat", "/SP--"},
+      {"/SUPPRESSMSGBOX C:\\u.dat", "/SUPPRESSMSGBOX"},
+      {"/VERYSILENT /NORESTART=1 C:\\u.dat", "/NORESTART=1"},
   };
   for (const auto& c : cases) {
     Switches s;

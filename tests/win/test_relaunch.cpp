@@ -44,31 +44,6 @@ std::vector<std::string> NewCopies(const std::vector<std::string>& before) {
   return added;
 }
 
-// The deletions scheduled for the next restart, in order: each entry's path as the
-// system stores it ("\\??\\C:\\...") with an empty target.
-std::vector<std::string> PendingDeletions() {
-  std::vector<std::string> paths;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_READ, &key) != ERROR_SUCCESS)
-    return paths;
-  std::vector<char> data(1 << 16);
-  DWORD size = static_cast<DWORD>(data.size()), type = 0;
-  LONG r = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
-                            reinterpret_cast<BYTE*>(data.data()), &size);
-  RegCloseKey(key);
-  if (r != ERROR_SUCCESS || type != REG_MULTI_SZ) return paths;
-  // Pairs of source and target, each NUL-terminated; an empty target is a deletion.
-  const char* end = data.data() + size;
-  for (const char* p = data.data(); p < end;) {
-    const char* target = p + strlen(p) + 1;
-    if (!*p || target >= end) break;
-    if (!*target) paths.push_back(p);
-    p = target + strlen(target) + 1;
-  }
-  return paths;
-}
-
 // The copy's directory as read back: only SYSTEM and Administrators may change it, users
 // may read and run, and nothing is inherited from the temporary directory.
 std::string AccessList(const std::string& path) {

@@ -116,7 +116,7 @@ TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
             "Rz whole has been successfully removed from your computer.");
   for (int marker : kPassMarkers) {
     EXPECT_TRUE(IsControlVisible(r.dialog, marker)) << marker;
-    EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
+    EXPECT_TRUE(WaitForBitmap(r.dialog, marker, IDB_DONE)) << marker;
   }
   Finish(&r);
 
@@ -225,7 +225,7 @@ TEST(Removal, EmptyFileShowsTheGenericTextsAndAllCheckMarks) {
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "The application has been successfully removed from your computer.");
   for (int marker : kPassMarkers) {
-    EXPECT_TRUE(ControlShowsBitmap(r.dialog, marker, IDB_DONE)) << marker;
+    EXPECT_TRUE(WaitForBitmap(r.dialog, marker, IDB_DONE)) << marker;
     EXPECT_FALSE(ControlShowsBitmap(r.dialog, marker, IDB_CURRENT)) << marker;
   }
   Finish(&r);
@@ -543,7 +543,14 @@ TEST(Removal, NothingReachedThroughALinkIsTouched) {
   ASSERT_TRUE(SetFileAttributesA((victim + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(CreateHardLinkA((app + "\\hard.txt").c_str(), (victim + "\\readonly.txt").c_str(), nullptr));
 
-  Bytes info = Cat({Name("linked"), File(app + "\\data\\secret.txt"), File(app + "\\own.txt"),
+  // Held open without delete sharing, as a file in use: not scheduled for the restart
+  // either, whose delete by name would go through the link again.
+  ASSERT_TRUE(WriteText(victim + "\\held.txt", "keep"));
+  HANDLE held = CreateFileA((victim + "\\held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  Bytes info = Cat({Name("linked"), File(app + "\\data\\held.txt"), File(app + "\\data\\secret.txt"), File(app + "\\own.txt"),
                     File(app + "\\linked.txt"), File(app + "\\hard.txt"), Dir(app + "\\data\\sub"),
                     Dir(app + "\\data"), Dir(app)});
   Removal r;
@@ -551,10 +558,11 @@ TEST(Removal, NothingReachedThroughALinkIsTouched) {
   HWND box = WaitForMessageBox(r.program.pid());
   ASSERT_NE(box, nullptr);
   std::string text = MessageBoxText(box);
-  for (const std::string& left : {app + "\\data\\secret.txt", app + "\\data\\sub"})
+  for (const std::string& left : {app + "\\data\\held.txt", app + "\\data\\secret.txt", app + "\\data\\sub"})
     EXPECT_NE(text.find("\r\n" + left + " is reached through a link, so uninstall did not delete it.\r\n"),
               std::string::npos) << text;
   EXPECT_EQ(text.find("own.txt"), std::string::npos) << text;
+  EXPECT_EQ(text.find("restart"), std::string::npos) << text;
   PressButton(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
   Finish(&r, 1);
@@ -567,6 +575,10 @@ TEST(Removal, NothingReachedThroughALinkIsTouched) {
   DWORD attributes = GetFileAttributesA((victim + "\\readonly.txt").c_str());
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY) << "the other name keeps its attribute";
+  CloseHandle(held);
+  EXPECT_EQ(ReadText(victim + "\\held.txt"), "keep");
+  for (const std::string& pending : PendingDeletions())
+    EXPECT_EQ(pending.find("held.txt"), std::string::npos) << pending;
 }
 
 // A file of 4 GiB or more is refused as too large before anything is read.

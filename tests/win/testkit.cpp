@@ -299,13 +299,21 @@ bool ControlShowsBitmap(HWND dialog, int id, int bitmapId) {
   std::vector<DWORD> expected = BitmapPixels(bitmap);
   DeleteObject(bitmap);
   FreeLibrary(program);
+  // A change of image the control has not painted yet is painted first: UpdateWindow
+  // waits for the control's thread to handle its WM_PAINT.
+  HWND control = GetDlgItem(dialog, id);
+  UpdateWindow(control);
   HDC screen = GetDC(nullptr);
 
   RECT rect;
-  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  GetWindowRect(control, &rect);
   std::vector<DWORD> shown = Pixels(screen, rect.left, rect.top, size.bmWidth, size.bmHeight);
   ReleaseDC(nullptr, screen);
   return size.bmWidth > 0 && shown == expected;
+}
+
+bool WaitForBitmap(HWND dialog, int id, int bitmapId, DWORD timeoutMs) {
+  return WaitUntil([&] { return ControlShowsBitmap(dialog, id, bitmapId); }, timeoutMs);
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -424,6 +432,31 @@ std::string TempDir() {
   char path[MAX_PATH] = "";
   GetTempPathA(MAX_PATH, path);
   return path;
+}
+
+// The deletions scheduled for the next restart, in order: each entry's path as the
+// system stores it ("\\??\\C:\\...") with an empty target.
+std::vector<std::string> PendingDeletions() {
+  std::vector<std::string> paths;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return paths;
+  std::vector<char> data(1 << 16);
+  DWORD size = static_cast<DWORD>(data.size()), type = 0;
+  LONG r = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
+                            reinterpret_cast<BYTE*>(data.data()), &size);
+  RegCloseKey(key);
+  if (r != ERROR_SUCCESS || type != REG_MULTI_SZ) return paths;
+  // Pairs of source and target, each NUL-terminated; an empty target is a deletion.
+  const char* end = data.data() + size;
+  for (const char* p = data.data(); p < end;) {
+    const char* target = p + strlen(p) + 1;
+    if (!*p || target >= end) break;
+    if (!*target) paths.push_back(p);
+    p = target + strlen(target) + 1;
+  }
+  return paths;
 }
 
 std::string CopyTempDir() {

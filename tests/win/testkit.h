@@ -87,6 +87,9 @@ std::vector<DWORD> BitmapPixels(HBITMAP bitmap);
 // True when the control of the dialog shows, pixel for pixel, bitmap bitmapId of the
 // program as LR_LOADMAP3DCOLORS loads it. The control must not be covered.
 bool ControlShowsBitmap(HWND dialog, int id, int bitmapId);
+// Waits (a bounded time) until the control shows the bitmap, as the screen may lag behind
+// a loaded machine's painting.
+bool WaitForBitmap(HWND dialog, int id, int bitmapId, DWORD timeoutMs = 5000);
 
 // Files and directories.
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
@@ -113,6 +116,10 @@ std::string TempDir();
 // each as its private directory's name, "\" and its own name.
 std::string CopyTempDir();
 std::vector<std::string> TempCopies();
+
+// The deletions scheduled for the next restart, in order: each entry's path as the
+// system stores it ("\\??\\C:\\...").
+std::vector<std::string> PendingDeletions();
 
 // The current user's Start-menu Programs folder.
 std::string ProgramsFolder();

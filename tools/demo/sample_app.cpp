@@ -232,9 +232,11 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "Publisher", "Example Works") &&
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "InstallLocation", app.appDir) &&
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", uninstallString) &&
-      // The command deployment tools run, and what Add/Remove Programs shows.
+      // The command deployment tools run, with the switches they pass by habit, and what
+      // Add/Remove Programs shows.
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString",
-                "\"" + app.uninstaller + "\" /VERYSILENT /LOG " + app.infoFile) &&
+                "\"" + app.uninstaller + "\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG " +
+                    app.infoFile) &&
       SetString(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
       SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "NoModify", 1) &&
       SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "NoRepair", 1) &&
