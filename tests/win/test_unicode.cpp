@@ -269,4 +269,39 @@ TEST(Unicode, ReportsDamagedUtf8AtItsOffset) {
   EXPECT_TRUE(Exists(after));
 }
 
+// ANSI records are read with the machine's ANSI code page (1252 here) exactly as before:
+// their items go, their name shows in the dialog as the system's A functions would show
+// it, and the log, which is UTF-8, names them in UTF-8.
+TEST(Unicode, ReadsAnsiRecordsWithTheAnsiCodePage) {
+  std::string dir = FreshDirectory("unicode-ansi");
+  const std::string cafe = dir + "\\caf\u00E9.txt";  // listed in 1252 as "caf\xE9.txt"
+  const std::string angstrom = dir + "\\\u00C5ngstr\u00F6m";
+  ASSERT_TRUE(MakeFile(cafe));
+  ASSERT_TRUE(MakeFile(dir + "\\cafe.txt"));  // its ASCII spelling, unlisted
+  ASSERT_TRUE(MakeDir(angstrom));
+  ASSERT_TRUE(MakeDir(dir + "\\Angstrom"));
+  std::string log = dir + "\\run.log";
+  Removal r;
+  Start(&r,
+        WriteInfo(dir, Cat({Record(REC_APP_NAME, Z("caf\xE9 \x80")),
+                            Record(REC_FILE, Z(dir + "\\caf\xE9.txt")),
+                            Record(REC_DIRECTORY, Z(dir + "\\\xC5ngstr\xF6m"))})),
+        "/LOG=" + log + " ");
+  EXPECT_TRUE(WaitUntil([&] { return !TextOf(r.dialog, IDC_HEADLINE).empty(); }, 30000));
+  EXPECT_EQ(TextOf(r.dialog, IDC_HEADLINE),
+            L"Uninstall is now removing the following components of caf\u00E9 \u20AC from your "
+            L"computer:");
+  EXPECT_EQ(WaitForEnd(&r), L"");
+  EXPECT_EQ(TextOf(r.dialog, IDC_DONE_TEXT),
+            L"Caf\u00E9 \u20AC has been successfully removed from your computer.");
+  Finish(&r, 0);
+  EXPECT_FALSE(Exists(cafe));
+  EXPECT_FALSE(Exists(angstrom));
+  EXPECT_TRUE(Exists(dir + "\\cafe.txt"));
+  EXPECT_TRUE(Exists(dir + "\\Angstrom"));
+  std::string text = ReadText(log);
+  EXPECT_NE(text.find("Removed: file " + cafe + "\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Removed: directory " + angstrom + "\r\n"), std::string::npos) << text;
+}
+
 }  // namespace
