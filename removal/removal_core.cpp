@@ -188,19 +188,15 @@ class Run {
 
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = PassOf(record.type) == RecordPass::StartMenuIcons;
-    bool utf8 = EncodingOf(record.type) == TextEncoding::Utf8;
-    char path[kPathBuffer];
-    bool known = ProgramsFolder();
     ProgramsFolderText programs;
-    if (known) programs = {programsAnsi_[0] ? programsAnsi_ : nullptr, programsUtf8_};
-    Refusal refusal = RefusalOf(record, programs, IsAnsiLeadByte, path);
+    if (ProgramsFolder()) programs = {programsAnsi_[0] ? programsAnsi_ : nullptr, programsUtf8_};
+    Refusal refusal = RefusalOf(record, programs, IsAnsiLeadByte);
     // A name outside the Programs folder is left without a word: it names nothing the
     // installer put there. Without the Programs folder there is nothing safe to address.
     if (refusal == Refusal::OutsidePrograms) return;
-    bool built = refusal == Refusal::None &&
-                 (utf8 ? BuildWideStartMenuPath(record.text, icon ? record.file : nullptr)
-                       : Widen(REC_STARTMENU_FOLDER, path, path_, kWidePath));
-    if (!built) {
+    UINT codePage = EncodingOf(record.type) == TextEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+    if (refusal != Refusal::None ||
+        !BuildWideStartMenuPath(codePage, record.text, icon ? record.file : nullptr)) {
       Report(record, Refused());
       return;
     }
@@ -211,16 +207,18 @@ class Run {
     Report(record, result);
   }
 
-  // The Programs folder, "\" unless it ends in one, the folder, then "\" unless what is
-  // built so far ends in one, and the file: the same joins as the ANSI path's, in wide
-  // text, where no character is a trail byte. The refusal rules measured it to fit.
-  bool BuildWideStartMenuPath(const char* folder, const char* file) {
+  // The wide Programs folder, "\" unless it ends in one, the folder, then "\" unless what
+  // is built so far ends in one, and the file, each part converted from the record's
+  // encoding: the joins the refusal rules measured, in wide text, where no character is a
+  // trail byte. So an ANSI record is placed below a Programs folder that the ANSI code page
+  // cannot spell, such as one below a user name in another script.
+  bool BuildWideStartMenuPath(UINT codePage, const char* folder, const char* file) {
     size_t n = wcslen(programsWide_);
     memcpy(path_, programsWide_, (n + 1) * sizeof(wchar_t));
     for (const char* part : {folder, file}) {
       if (!part) break;
       if (n == 0 || path_[n - 1] != L'\\') path_[n++] = L'\\';
-      if (!ToWide(CP_UTF8, part, path_ + n, kWidePath - n)) return false;
+      if (!ToWide(codePage, part, path_ + n, kWidePath - n)) return false;
       n += wcslen(path_ + n);
     }
     return true;
