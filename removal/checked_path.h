@@ -7,8 +7,9 @@
 
 #include "removal/format/record_limits.h"
 
-// A listed path made full and prefixed, with room for a relative one's current directory.
-constexpr DWORD kWidePath = 2 * kPathBuffer + 8;
+// A listed path made full and prefixed: the long form's limit, which holds the longest
+// path of a UTF-8 record and any ANSI one with the current directory before it.
+constexpr DWORD kWidePath = kLongPathUnits + 1;
 
 // "\\?\" (or "\\?\UNC\" for a share) and the full form of path into out (kWidePath
 // characters), without separators at its end but a drive's root; false when it does

@@ -10,7 +10,47 @@
 #include "res/messages.h"
 #include "res/resource.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "removal/wide_text.h"
+
 namespace {
+
+// Sets a dialog item's text from UTF-8, through the wide call, so every name shows as it
+// is whatever the ANSI code page.
+void SetItemText(HWND window, int id, const char* utf8) {
+  wchar_t wide[kTextBuffer];
+  ToWide(CP_UTF8, utf8, wide, kTextBuffer);
+  SetDlgItemTextW(window, id, wide);
+}
+
+// The box of what could not be removed, its UTF-8 text shown through the wide call.
+void ShowSummaryBox(HWND window, const char* utf8, UINT icon) {
+  size_t n = strlen(utf8) + 1;  // UTF-8 takes at least a byte for each wide character
+  wchar_t caption[sizeof msg::kCaption];
+  ToWide(CP_UTF8, msg::kCaption, caption, sizeof msg::kCaption);
+  wchar_t* wide = static_cast<wchar_t*>(malloc(n * sizeof(wchar_t)));
+  if (wide) ToWide(CP_UTF8, utf8, wide, n);
+  // Without memory for the wide text, the box tells that in the words the run has.
+  if (wide) MessageBoxW(window, wide, caption, icon);
+  else MessageBoxA(window, msg::kNoMemory, msg::kCaption, icon);
+  free(wide);
+}
+
+// The display name in UTF-8, as the dialog's texts take it: an ANSI name converted with
+// the ANSI code page into out (kTextBytes); null without a name.
+const char* NameInUtf8(const UninstallInfo& info, char* out) {
+  if (!info.appName || info.appNameEncoding == TextEncoding::Utf8) return info.appName;
+  wchar_t wide[kTextBuffer];
+  if (!ToWide(CP_ACP, info.appName, wide, kTextBuffer)) {
+    // A name longer than the dialog shows: its first characters are enough.
+    int n = MultiByteToWideChar(CP_ACP, 0, info.appName, kTextBuffer - 1, wide, kTextBuffer - 1);
+    if (n <= 0) return nullptr;
+    wide[n] = L'\0';
+  }
+  return ToUtf8(wide, -1, out, kTextBytes) ? out : nullptr;
+}
 
 // A failure that stops the run before anything is removed: the message over the
 // dialog, then the dialog ends. Ending the dialog is the run's last use of it.
@@ -89,11 +129,13 @@ void RunRemoval(UninstallDialog* dialog) {
     if (!AppendLog(&dialog->failureLog, line, "\r\n", nullptr)) ++progress.lostLines;
   }
 
-  char text[kTextBuffer];
-  ComposeHeadline(info.appName, text);
-  SetDlgItemTextA(window, IDC_HEADLINE, text);
-  ComposeDoneText(info.appName, Completion::Removed, text);
-  SetDlgItemTextA(window, IDC_DONE_TEXT, text);
+  char name[kTextBytes];
+  const char* appName = NameInUtf8(info, name);
+  char text[kTextBytes];
+  ComposeHeadline(appName, text);
+  SetItemText(window, IDC_HEADLINE, text);
+  ComposeDoneText(appName, Completion::Removed, text);
+  SetItemText(window, IDC_DONE_TEXT, text);
 
   RunPasses(info, dialog->infoPath.Text(), &progress, dialog->settings->launcherPath);
   dialog->exitCode = progress.ExitCode();
@@ -104,16 +146,16 @@ void RunRemoval(UninstallDialog* dialog) {
                           : progress.restart                      ? Completion::AtRestart
                                                                   : Completion::Removed;
   if (completion != Completion::Removed) {
-    ComposeDoneText(info.appName, completion, text);
-    SetDlgItemTextA(window, IDC_DONE_TEXT, text);
+    ComposeDoneText(appName, completion, text);
+    SetItemText(window, IDC_DONE_TEXT, text);
   }
   ShowWindow(GetDlgItem(window, IDC_DONE_TEXT), SW_SHOW);
   if (completion != Completion::Removed && boxes) {
     TextBuffer summary;
     ComposeSummary(dialog->failureLog, completion, progress.restart, progress.lostLines, &summary);
     SetCursor(dialog->arrowCursor);
-    MessageBoxA(window, summary.chars ? summary.Text() : msg::kNoMemory, msg::kCaption,
-                completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
+    ShowSummaryBox(window, summary.chars ? summary.Text() : msg::kNoMemory,
+                   completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
     summary.Release();
   }
   EnableWindow(GetDlgItem(window, IDOK), TRUE);

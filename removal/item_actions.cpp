@@ -164,13 +164,13 @@ ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DW
   return {ItemOutcome::Failed, error};
 }
 
-using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
 
-// RegDeleteKeyExA, which can address the other registry view, is missing before Vista's
+// RegDeleteKeyExW, which can address the other registry view, is missing before Vista's
 // 64-bit editions: looked up at run time. Not kept in a function-local static, whose
 // guarded initialisation would bring the runtime's exception support into the program.
 RegDeleteKeyExFn DeleteKeyEx() {
-  return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExA");
+  return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExW");
 }
 
 // Opens the directory at path, with access besides what its removal needs, and removes it
@@ -255,10 +255,10 @@ ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule)
   return result;
 }
 
-ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view) {
+ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view) {
   HKEY key = RootKey(root);
   RegDeleteKeyExFn deleteEx = view ? DeleteKeyEx() : nullptr;
-  LONG result = deleteEx ? deleteEx(key, subkey, view, 0) : RegDeleteKeyA(key, subkey);
+  LONG result = deleteEx ? deleteEx(key, subkey, view, 0) : RegDeleteKeyW(key, subkey);
   if (result == ERROR_SUCCESS) return {ItemOutcome::Removed, 0};
   if (result == ERROR_FILE_NOT_FOUND) return {ItemOutcome::AlreadyGone, 0};
   return {ItemOutcome::Failed, static_cast<DWORD>(result)};
@@ -283,13 +283,13 @@ ActionResult RemoveStartMenuFolderItem(const wchar_t* path) {
   return RemoveEmptyDirectory(path, 0, &item);
 }
 
-bool GetProgramsFolder(char* out) {
+bool GetProgramsFolder(wchar_t* out) {
   out[0] = '\0';
   IMalloc* shellMalloc = nullptr;
   if (FAILED(SHGetMalloc(&shellMalloc)) || !shellMalloc) return false;
   LPITEMIDLIST list = nullptr;
   bool ok = SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list)) && list &&
-            SHGetPathFromIDListA(list, out) && out[0] != '\0';
+            SHGetPathFromIDListW(list, out) && out[0] != L'\0';
   if (list) shellMalloc->Free(list);
   shellMalloc->Release();
   return ok;

@@ -6,7 +6,8 @@
 // link in the path's folders is touched. A file in use is scheduled for deletion at the
 // next restart under the path so checked; a read-only file goes despite the attribute; a
 // directory is removed only when it is empty, in one call, so nothing inside it is ever
-// deleted. Paths are wide: the caller converts the listed text with the ANSI code page.
+// deleted. Paths and subkeys are wide: the caller converts the listed text, ANSI with the
+// ANSI code page, UTF-8 as it is.
 
 #include <windows.h>
 
@@ -34,11 +35,11 @@ struct ActionResult {
 ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule);
 ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule);
 // view is 0 for the view this program sees by default, or KEY_WOW64_64KEY.
-ActionResult RemoveKeyItem(uint32_t root, const char* subkey, REGSAM view);
+ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view);
 // A Start-menu icon: a shortcut file, or an entry that names an empty directory.
 ActionResult RemoveStartMenuIconItem(const wchar_t* path);
 ActionResult RemoveStartMenuFolderItem(const wchar_t* path);
 
-// The current user's Start-menu Programs folder into out (260 bytes); false when the
-// shell cannot tell it.
-bool GetProgramsFolder(char* out);
+// The current user's Start-menu Programs folder into out (MAX_PATH characters); false
+// when the shell cannot tell it.
+bool GetProgramsFolder(wchar_t* out);

@@ -15,9 +15,9 @@ enum class ItemOutcome : uint8_t {
 constexpr int kOutcomeCount = static_cast<int>(ItemOutcome::ThroughLink) + 1;  // the last, plus one
 
 struct ItemReport {
-  int8_t type;        // the record's type
-  const char* text;   // path, folder name or subkey path, as listed
-  const char* file;   // a Start-menu icon's file name; null otherwise
+  int8_t type;        // the record's plain type: a UTF-8 twin reports the type it twins
+  const char* text;   // path, folder name or subkey path, as listed, in UTF-8
+  const char* file;   // a Start-menu icon's file name in UTF-8; null otherwise
   uint32_t root;      // a registry record's root key as listed
   ItemOutcome outcome;
   uint32_t error;     // the system's error code for Failed (0 when the run refused it)

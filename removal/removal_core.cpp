@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "dlglib/scoped_handle.h"
 #include "dlglib/system_lookup.h"
@@ -11,7 +12,9 @@
 #include "removal/format/record_limits.h"
 #include "removal/format/record_refusal.h"
 #include "removal/format/record_types.h"
+#include "removal/checked_path.h"
 #include "removal/shell_notices.h"
+#include "removal/wide_text.h"
 #include "res/messages.h"
 
 namespace {
@@ -20,61 +23,65 @@ namespace {
 // order): what a later pass removes may only be empty once an earlier one has run.
 RecordPass PassAt(int pass) { return static_cast<RecordPass>(pass + 1); }
 
-// The listed text in the ANSI code page, as the item actions take it; false when it does
-// not convert.
-bool Widen(const char* text, wchar_t* out) {
-  return MultiByteToWideChar(CP_ACP, 0, text, -1, out, kPathBuffer) > 0;
+// The listed text as the system's wide text, into out (room characters): an ANSI record's
+// with the ANSI code page, a UTF-8 record's (checked whole by the reader) as it is. False
+// when it does not convert or does not fit.
+bool Widen(int8_t type, const char* text, wchar_t* out, size_t room) {
+  return ToWide(EncodingOf(type) == TextEncoding::Utf8 ? CP_UTF8 : CP_ACP, text, out, room);
 }
 
-bool SameText(const char* a, const char* b, int n) {
-  return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
+bool SameText(const wchar_t* a, const wchar_t* b, int n) {
+  return CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, n, b, n) == CSTR_EQUAL;
 }
 
 // A key under Software\Classes of the user or the machine, or under HKCR: file types
 // and COM registrations, which the shell caches.
-bool IsClassesKey(uint32_t root, const char* subkey) {
+bool IsClassesKey(uint32_t root, const wchar_t* subkey) {
   if (root == kRootClassesRoot) return true;
   if (root != kRootCurrentUser && root != kRootLocalMachine) return false;
-  static const char kClasses[] = "Software\\Classes";
-  const int n = sizeof kClasses - 1;
-  if (static_cast<int>(strnlen(subkey, n)) < n || !SameText(subkey, kClasses, n)) return false;
-  return subkey[n] == '\0' || subkey[n] == '\\';
+  static const wchar_t kClasses[] = L"Software\\Classes";
+  const int n = sizeof kClasses / sizeof kClasses[0] - 1;
+  if (static_cast<int>(wcsnlen(subkey, n)) < n || !SameText(subkey, kClasses, n)) return false;
+  return subkey[n] == L'\0' || subkey[n] == L'\\';
 }
 
 // A listed file that goes after the passes, with the listed directories that hold it:
 // the information file, then the launcher's own file once the launcher has ended.
 struct LastFile {
-  char full[kPathBuffer] = {};
-  const char* name = full;
+  wchar_t full[2 * kPathBuffer] = {};
+  const wchar_t* name = full;
   size_t nameLength = 0;
   bool listed = false;
 
   void Set(const char* path) {
-    DWORD n = path ? GetFullPathNameA(path, sizeof full, full, nullptr) : 0;
-    if (n == 0 || n >= sizeof full) full[0] = '\0';
-    const char* slash = strrchr(full, '\\');
+    wchar_t wide[kPathBuffer];
+    const DWORD room = sizeof full / sizeof full[0];
+    DWORD n = path && Widen(REC_FILE, path, wide, kPathBuffer)
+                  ? GetFullPathNameW(wide, room, full, nullptr)
+                  : 0;
+    if (n == 0 || n >= room) full[0] = L'\0';
+    const wchar_t* slash = wcsrchr(full, L'\\');
     name = slash ? slash + 1 : full;
-    nameLength = strlen(name);
+    nameLength = wcslen(name);
   }
 
   // Cheap test of the name first: most file records are not this file.
-  bool Is(const char* path) const {
-    if (full[0] == '\0') return false;
-    size_t n = strlen(path);
+  // other: room for kWidePath characters, for the full form of path.
+  bool Is(const wchar_t* path, wchar_t* other) const {
+    if (full[0] == L'\0') return false;
+    size_t n = wcslen(path);
     if (n < nameLength || !SameText(path + n - nameLength, name, static_cast<int>(nameLength)))
       return false;
-    char other[kPathBuffer];
-    DWORD m = GetFullPathNameA(path, sizeof other, other, nullptr);
-    return m > 0 && m < sizeof other && lstrcmpiA(other, full) == 0;
+    DWORD m = GetFullPathNameW(path, kWidePath, other, nullptr);
+    return m > 0 && m < kWidePath && lstrcmpiW(other, full) == 0;
   }
 
-  bool HeldBy(const char* dir) const {
+  bool HeldBy(const wchar_t* dir, wchar_t* other) const {
     if (!listed) return false;
-    char other[kPathBuffer];
-    DWORD n = GetFullPathNameA(dir, sizeof other, other, nullptr);
-    if (n == 0 || n >= sizeof other) return false;
-    while (EndsInSeparator(other, n, IsAnsiLeadByte)) other[--n] = '\0';
-    return n < strlen(full) && full[n] == '\\' && SameText(other, full, static_cast<int>(n));
+    DWORD n = GetFullPathNameW(dir, kWidePath, other, nullptr);
+    if (n == 0 || n >= kWidePath) return false;
+    while (n > 0 && other[n - 1] == L'\\') other[--n] = L'\0';
+    return n < wcslen(full) && full[n] == L'\\' && SameText(other, full, static_cast<int>(n));
   }
 };
 
@@ -106,125 +113,163 @@ class Run {
   }
 
  private:
+  // Observers get every text in UTF-8, and a UTF-8 twin as its plain type: the log, the
+  // failure box and the dialog show a name as it is, whatever the record's encoding.
   void Report(const UninstallRecord& record, ActionResult result) {
     ++totals_.count[static_cast<int>(result.outcome)];
-    ItemReport report = {record.type, record.text, record.file, record.root, result.outcome,
-                         result.error};
+    bool utf8 = EncodingOf(record.type) == TextEncoding::Utf8;
+    const char* text = utf8 ? record.text : InUtf8(record.text, textUtf8_, sizeof textUtf8_);
+    const char* file =
+        !record.file || utf8 ? record.file : InUtf8(record.file, fileUtf8_, sizeof fileUtf8_);
+    ItemReport report = {TypeInEncoding(record.type, TextEncoding::Ansi), text, file, record.root,
+                         result.outcome, result.error};
     observer_->OnItem(report);
+  }
+
+  // ANSI text in UTF-8, through the scratch buffer, into out (room bytes). Text longer than
+  // any path (a refused record's) that does not convert is reported as it stands.
+  const char* InUtf8(const char* ansi, char* out, size_t room) {
+    if (ToWide(CP_ACP, ansi, scratch_, kWidePath) && ToUtf8(scratch_, -1, out, room)) return out;
+    return ansi;
   }
 
   static ActionResult Refused() { return {ItemOutcome::Failed, 0}; }
 
-  // The phase in which a file or directory record is acted on.
-  Phase PhaseOf(const UninstallRecord& record) const {
-    if (record.type == REC_FILE) {
-      if (last_[1].Is(record.text)) return kLauncherLast;
-      if (last_[0].Is(record.text)) return kInfoLast;
-    } else if (record.type == REC_DIRECTORY) {
-      if (last_[1].HeldBy(record.text)) return kLauncherLast;
-      if (last_[0].HeldBy(record.text)) return kInfoLast;
+  // The phase in which a file or directory record, its path widened, is acted on.
+  Phase PhaseOf(bool isFile, const wchar_t* path) {
+    if (isFile) {
+      if (last_[1].Is(path, scratch_)) return kLauncherLast;
+      if (last_[0].Is(path, scratch_)) return kInfoLast;
+    } else {
+      if (last_[1].HeldBy(path, scratch_)) return kLauncherLast;
+      if (last_[0].HeldBy(path, scratch_)) return kInfoLast;
     }
     return kInPass;
   }
 
   void Act(const UninstallRecord& record, Phase phase) {
     if (!record.text) return;  // a type whose strings this reader does not read
-    switch (record.type) {
-      case REC_FILE: {
-        if (phase == kInPass) {
-          Phase later = PhaseOf(record);
-          if (later != kInPass) {
-            last_[later == kInfoLast ? 0 : 1].listed = true;
-            return;
-          }
+    switch (PassOf(record.type)) {
+      case RecordPass::Files:
+      case RecordPass::Directories: {
+        bool isFile = PassOf(record.type) == RecordPass::Files;
+        bool widened = Widen(record.type, record.text, path_, kWidePath);
+        // A listed file that goes last is only noted in the pass; its directories wait.
+        Phase at = widened ? PhaseOf(isFile, path_) : kInPass;
+        if (at != phase) {
+          if (phase == kInPass && isFile) last_[at == kInfoLast ? 0 : 1].listed = true;
+          return;
         }
-        wchar_t path[kPathBuffer];
-        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
+        if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None || !widened) {
           Report(record, Refused());
           return;
         }
-        Report(record, phase == kLauncherLast ? RemoveEndedLauncher(path)
-                                              : RemoveFileItem(path, &schedule_));
-        return;
-      }
-      case REC_DIRECTORY: {
-        if (phase == kInPass && PhaseOf(record) != kInPass) return;
-        wchar_t path[kPathBuffer];
-        if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None || !Widen(record.text, path)) {
-          Report(record, Refused());
+        if (isFile) {
+          Report(record, phase == kLauncherLast ? RemoveEndedLauncher(path_)
+                                                : RemoveFileItem(path_, &schedule_));
           return;
         }
-        ActionResult result = RemoveDirectoryItem(path, &schedule_);
-        if (result.outcome == ItemOutcome::Removed) Notify(SHCNE_RMDIR, record.text, lastDir_);
+        ActionResult result = RemoveDirectoryItem(path_, &schedule_);
+        if (result.outcome == ItemOutcome::Removed) Notify(SHCNE_RMDIR, path_, lastDir_);
         Report(record, result);
         return;
       }
-      case REC_STARTMENU_ICON:
-      case REC_STARTMENU_FOLDER:
+      case RecordPass::StartMenuIcons:
+      case RecordPass::StartMenuFolders:
         ActOnStartMenu(record);
         return;
-      case REC_REGISTRY_KEY:
-      case REC_REGISTRY_KEY_64:
+      case RecordPass::Registry:
         ActOnKey(record);
+        return;
+      case RecordPass::None:
         return;
     }
   }
 
   void ActOnStartMenu(const UninstallRecord& record) {
-    bool icon = record.type == REC_STARTMENU_ICON;
-    char path[kPathBuffer];
-    wchar_t widePath[kPathBuffer];
-    Refusal refusal = RefusalOf(record, ProgramsFolder(), IsAnsiLeadByte, path);
+    bool icon = PassOf(record.type) == RecordPass::StartMenuIcons;
+    ProgramsFolderText programs;
+    if (ProgramsFolder()) programs = {programsAnsi_[0] ? programsAnsi_ : nullptr, programsUtf8_};
+    Refusal refusal = RefusalOf(record, programs, IsAnsiLeadByte);
     // A name outside the Programs folder is left without a word: it names nothing the
     // installer put there. Without the Programs folder there is nothing safe to address.
     if (refusal == Refusal::OutsidePrograms) return;
-    if (refusal != Refusal::None || !Widen(path, widePath)) {
+    UINT codePage = EncodingOf(record.type) == TextEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+    if (refusal != Refusal::None ||
+        !BuildWideStartMenuPath(codePage, record.text, icon ? record.file : nullptr)) {
       Report(record, Refused());
       return;
     }
-    ActionResult result = icon ? RemoveStartMenuIconItem(widePath) : RemoveStartMenuFolderItem(widePath);
+    ActionResult result = icon ? RemoveStartMenuIconItem(path_) : RemoveStartMenuFolderItem(path_);
     if (result.outcome == ItemOutcome::Removed)
-      Notify(icon && !result.directory ? SHCNE_DELETE : SHCNE_RMDIR, path, nullptr);
+      Notify(icon && !result.directory ? SHCNE_DELETE : SHCNE_RMDIR, path_, nullptr);
     startMenuChanged_ |= result.outcome == ItemOutcome::Removed;
     Report(record, result);
   }
 
+  // The wide Programs folder, "\" unless it ends in one, the folder, then "\" unless what
+  // is built so far ends in one, and the file, each part converted from the record's
+  // encoding: the joins the refusal rules measured, in wide text, where no character is a
+  // trail byte. So an ANSI record is placed below a Programs folder that the ANSI code page
+  // cannot spell, such as one below a user name in another script.
+  bool BuildWideStartMenuPath(UINT codePage, const char* folder, const char* file) {
+    size_t n = wcslen(programsWide_);
+    memcpy(path_, programsWide_, (n + 1) * sizeof(wchar_t));
+    for (const char* part : {folder, file}) {
+      if (!part) break;
+      if (n == 0 || path_[n - 1] != L'\\') path_[n++] = L'\\';
+      if (!ToWide(codePage, part, path_ + n, kWidePath - n)) return false;
+      n += wcslen(path_ + n);
+    }
+    return true;
+  }
+
   void ActOnKey(const UninstallRecord& record) {
-    if (RefusalOf(record, nullptr, IsAnsiLeadByte) != Refusal::None) {
+    if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None ||
+        !Widen(record.type, record.text, path_, kWidePath)) {
       Report(record, Refused());
       return;
     }
     REGSAM view = UsesRegistryView64(record.type) ? KEY_WOW64_64KEY : 0;
-    ActionResult result = RemoveKeyItem(record.root, record.text, view);
-    if (result.outcome == ItemOutcome::Removed && IsClassesKey(record.root, record.text))
+    ActionResult result = RemoveKeyItem(record.root, path_, view);
+    if (result.outcome == ItemOutcome::Removed && IsClassesKey(record.root, path_))
       totals_.classesChanged = true;
     Report(record, result);
   }
 
   // The shell learns of each removal at once, so open windows and the Start menu show it.
-  void Notify(LONG event, const char* path, char* remember) {
+  void Notify(LONG event, const wchar_t* path, wchar_t* remember) {
     notices_.Removed(event, path);
-    if (remember) lstrcpynA(remember, path, kPathBuffer);
+    if (remember) lstrcpynW(remember, path, kWidePath);
   }
 
   // Each pass that changed what Explorer shows flushes the notifications of its folder.
   void AfterPass(RecordPass pass) {
     if (pass == RecordPass::Directories && lastDir_[0]) {
-      char* slash = strrchr(lastDir_, '\\');
-      if (slash) *slash = '\0';
-      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA | SHCNF_FLUSH, lastDir_, nullptr);
-      lastDir_[0] = '\0';
+      wchar_t* slash = wcsrchr(lastDir_, L'\\');
+      if (slash) *slash = L'\0';
+      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSH, lastDir_, nullptr);
+      lastDir_[0] = L'\0';
     } else if (pass == RecordPass::StartMenuFolders && startMenuChanged_ && programsState_ > 0) {
-      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHA | SHCNF_FLUSH, programs_, nullptr);
+      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSH, programsWide_, nullptr);
     } else if (pass == RecordPass::Registry && totals_.classesChanged) {
       SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST | SHCNF_FLUSH, nullptr, nullptr);
     }
   }
 
-  // The Programs folder cannot change during one removal: asked for once.
-  const char* ProgramsFolder() {
-    if (programsState_ == 0) programsState_ = GetProgramsFolder(programs_) ? 1 : -1;
-    return programsState_ > 0 ? programs_ : nullptr;
+  // The Programs folder cannot change during one removal: asked for once, in wide text,
+  // and converted once for the refusal rules of each encoding: to the ANSI code page as
+  // the system's A call gives it, and to UTF-8.
+  bool ProgramsFolder() {
+    if (programsState_ == 0) {
+      bool ok = GetProgramsFolder(programsWide_);
+      ok = ok && ToUtf8(programsWide_, -1, programsUtf8_, sizeof programsUtf8_);
+      if (ok && !WideCharToMultiByte(CP_ACP, 0, programsWide_, -1, programsAnsi_,
+                                     sizeof programsAnsi_, nullptr, nullptr))
+        programsAnsi_[0] = '\0';  // ANSI records then cannot be placed below it
+      programsState_ = ok ? 1 : -1;
+    }
+    return programsState_ > 0;
   }
 
   // The launcher has been told the outcome and is ending: its file may stay in use for
@@ -244,12 +289,11 @@ class Run {
   void RemoveLast(Phase phase) {
     const LastFile& file = last_[phase == kInfoLast ? 0 : 1];
     if (!file.listed) return;
-    static const int8_t kLastTypes[] = {REC_FILE, REC_DIRECTORY};
-    for (int8_t type : kLastTypes) {
+    for (RecordPass pass : {RecordPass::Files, RecordPass::Directories}) {
       uint32_t cursor = 0;
       UninstallRecord record;
       while (NextRecord(info_, &cursor, &record))
-        if (record.type == type && record.text && PhaseOf(record) == phase) Act(record, phase);
+        if (PassOf(record.type) == pass) Act(record, phase);  // Act keeps this phase's only
     }
     if (lastDir_[0]) AfterPass(RecordPass::Directories);
   }
@@ -262,8 +306,16 @@ class Run {
   LastFile last_[2];  // the information file, the launcher's file
   bool startMenuChanged_ = false;
   int programsState_ = 0;  // 0 not asked yet, 1 known, -1 not to be had
-  char programs_[kPathBuffer] = {};
-  char lastDir_[kPathBuffer] = {};
+  wchar_t programsWide_[MAX_PATH] = {};
+  char programsAnsi_[kPathBuffer] = {};
+  char programsUtf8_[3 * MAX_PATH] = {};
+  // An ANSI record's texts in UTF-8, for its report: 3 bytes a wide character.
+  char textUtf8_[3 * kWidePath];
+  char fileUtf8_[3 * kPathBuffer];
+  // The listed path or subkey widened, or the Start-menu path built: one at a time, long.
+  wchar_t path_[kWidePath];
+  wchar_t scratch_[kWidePath];  // the full form of a path, to tell the files that go last
+  wchar_t lastDir_[kWidePath] = {};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "removal/failure_log.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
+#include "removal/format/utf8_text.h"
 
 #include <cstring>
 
@@ -32,10 +33,7 @@ static_assert(kNameRoom + sizeof kFailedEnd <= kTextBuffer, "the failure text ho
 static_assert(kNameRoom + sizeof kDoneEnd <= kTextBuffer, "the completion text holds the name");
 static_assert(kNameRoom + sizeof kRestartEnd <= kTextBuffer, "the restart text holds the name");
 
-size_t NameLength(const char* name) {
-  size_t n = strlen(name);
-  return n < kNameRoom ? n : kNameRoom;
-}
+size_t NameLength(const char* name) { return Utf8PrefixWithin(name, strlen(name), kNameRoom); }
 
 }  // namespace
 
@@ -43,10 +41,10 @@ const size_t kHeadlineNameRoom = kNameRoom;
 
 void ComposeHeadline(const char* name, char* out) {
   if (!name) {
-    FormatBounded(out, kTextBuffer, "%s", kGenericHeadline);
+    FormatBounded(out, kTextBytes, "%s", kGenericHeadline);
     return;
   }
-  FormatBounded(out, kTextBuffer, "%s%.*s%s", kHeadlineStart, static_cast<int>(NameLength(name)), name,
+  FormatBounded(out, kTextBytes, "%s%.*s%s", kHeadlineStart, static_cast<int>(NameLength(name)), name,
            kHeadlineEnd);
 }
 
@@ -58,10 +56,10 @@ void ComposeDoneText(const char* name, Completion completion, char* out) {
                     : completion == Completion::AtRestart ? kRestartEnd
                                                           : kFailedEnd;
   if (!name) {
-    FormatBounded(out, kTextBuffer, "%s", generic);
+    FormatBounded(out, kTextBytes, "%s", generic);
     return;
   }
-  FormatBounded(out, kTextBuffer, "%.*s%s", static_cast<int>(NameLength(name)), name, end);
+  FormatBounded(out, kTextBytes, "%.*s%s", static_cast<int>(NameLength(name)), name, end);
   if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The texts the removal dialog shows: the headline, the completion text, and the
-// summary of what could not be removed. Composed into fixed buffers; a display name
-// too long for them is cut, so no text is ever built past its buffer. No Windows calls.
+// summary of what could not be removed, in UTF-8. Composed into fixed buffers; a display
+// name too long for them is cut at a whole character, so no text is ever built past its
+// buffer. No Windows calls.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +10,16 @@
 #include "dlglib/text_buffer.h"
 #include "removal/item_outcome.h"
 
-constexpr uint32_t kTextBuffer = 260;  // the dialog texts' buffer, terminator included
+constexpr uint32_t kTextBuffer = 260;  // the dialog texts' room in characters, terminator included
+constexpr uint32_t kTextBytes = 3 * kTextBuffer;  // their buffer in UTF-8: 3 bytes a character
 constexpr uint32_t kSummaryLines = 20;  // failure lines shown before "... and N more."
 
-// The longest display name the headline holds; every text cuts a longer one to it.
+// The longest display name the headline holds, in UTF-16 units (a character beyond the
+// Basic Multilingual Plane takes two); every text cuts a longer one to it.
 extern const size_t kHeadlineNameRoom;
 
-// name is the application's display name, or null for the generic texts.
+// name is the application's display name in UTF-8, or null for the generic texts; out
+// holds kTextBytes.
 void ComposeHeadline(const char* name, char* out);
 // How a removal ended, as the completion text and the summary tell it.
 enum class Completion {

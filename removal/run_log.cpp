@@ -8,6 +8,7 @@
 #include "removal/format/record_limits.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
+#include "removal/wide_text.h"
 #include "removal/system_places.h"
 
 namespace {
@@ -105,27 +106,33 @@ void RunLog::Line(const char* first, ...) {
 
 void RunLog::Item(const ItemReport& report) {
   if (!IsOpen()) return;
-  char line[kPathBuffer * 2 + 512];
-  char where[kPathBuffer * 2 + 8] = "";
+  // The texts are UTF-8, as the whole log is, and may be long: written as they stand.
+  Write(OutcomeWord(report.outcome));
+  Write(": ");
+  Write(KindWord(report.type));
+  Write(" ");
   if (InRegistryPass(report.type)) {
     const char* root = RootShortName(report.root);
-    FormatBounded(where, sizeof where, "%s\\%s", root ? root : "(unknown root)", report.text);
-  } else if (report.file) {
-    FormatBounded(where, sizeof where, "%s\\%s", report.text, report.file);
-  } else {
-    FormatBounded(where, sizeof where, "%s", report.text);
+    Write(root ? root : "(unknown root)");
+    Write("\\");
   }
-  FormatBounded(line, sizeof line, "%s: %s %s", OutcomeWord(report.outcome), KindWord(report.type), where);
-  Write(line);
+  Write(report.text);
+  if (report.file && !InRegistryPass(report.type)) {
+    Write("\\");
+    Write(report.file);
+  }
   if (report.outcome == ItemOutcome::Failed) {
-    char why[256] = "";
+    char why[768] = "";
     if (report.error == 0) {
       FormatBounded(why, sizeof why, " (refused: the path does not fit or is not allowed)");
     } else {
-      char text[200] = "";
-      DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               report.error, 0, text, sizeof text, nullptr);
-      while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) text[--n] = '\0';
+      // The system's message in UTF-8 too, whatever the language of the system.
+      wchar_t wide[200] = L"";
+      DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               report.error, 0, wide, 200, nullptr);
+      while (n > 0 && (wide[n - 1] == L'\r' || wide[n - 1] == L'\n' || wide[n - 1] == L' ')) --n;
+      char text[600] = "";
+      ToUtf8(wide, static_cast<int>(n), text, sizeof text);
       FormatBounded(why, sizeof why, " (error %lu: %s)", static_cast<unsigned long>(report.error), text);
     }
     Write(why);

@@ -1,6 +1,7 @@
 #pragma once
-// The log file of a removal (/LOG): the start, the switches, one line per item with its
-// outcome and, for a failure, the system's message, then the end and the exit code.
+// The log file of a removal (/LOG), in UTF-8: the start, the switches, one line per item
+// with its outcome and, for a failure, the system's message, then the end and the exit
+// code.
 // Each line is written as it happens, so a run that is killed leaves what it did. The
 // run may be elevated: the log never follows a link, and never writes into another
 // file's name.

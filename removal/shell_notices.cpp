@@ -7,10 +7,27 @@
 
 namespace {
 
-uint32_t HashOf(const char* s, uint32_t n) {
+uint32_t HashOf(const wchar_t* s, uint32_t n) {
   uint32_t h = 2166136261u;
-  for (uint32_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ static_cast<uint32_t>(s[i])) * 16777619u;
   return h;
+}
+
+// Splits a wide path into its folder and its last part, separators after the last part
+// aside; the root of a drive keeps its separator ("C:" alone names a current directory).
+// False when the path has no folder or no last part.
+bool SplitWidePath(const wchar_t* path, uint32_t* folderLength, const wchar_t** name,
+                   uint32_t* nameLength) {
+  uint32_t n = static_cast<uint32_t>(lstrlenW(path));
+  while (n > 0 && path[n - 1] == L'\\') --n;
+  uint32_t separator = n;
+  for (uint32_t i = 0; i < n; ++i)
+    if (path[i] == L'\\') separator = i;
+  if (separator == n || separator == 0) return false;
+  *folderLength = separator == 2 && path[1] == L':' ? separator + 1 : separator;
+  *name = path + separator + 1;
+  *nameLength = n - separator - 1;
+  return true;
 }
 
 // The slot of hash in a table of count slots (a power of two) at this step of its probe.
@@ -58,8 +75,8 @@ ShellNotices::~ShellNotices() {
   if (desktop_) desktop_->Release();
 }
 
-void ShellNotices::Removed(LONG event, const char* path) {
-  if (!NoticeByName(event, path)) SHChangeNotify(event, SHCNF_PATHA, path, nullptr);
+void ShellNotices::Removed(LONG event, const wchar_t* path) {
+  if (!NoticeByName(event, path)) SHChangeNotify(event, SHCNF_PATHW, path, nullptr);
 }
 
 bool ShellNotices::Start() {
@@ -75,22 +92,22 @@ bool ShellNotices::Start() {
   return state_ > 0;
 }
 
-const ShellNotices::Folder* ShellNotices::FolderOf(const char* path, uint32_t length) {
+const ShellNotices::Folder* ShellNotices::FolderOf(const wchar_t* path, uint32_t length) {
   uint32_t hash = HashOf(path, length);
+  const uint32_t bytes = length * sizeof(wchar_t);
   for (uint32_t step = 0; step < slotCount_; ++step) {
     const Folder& slot = slots_[Probe(hash, slotCount_, step)];
     if (slot.pathLength == 0) break;
-    if (slot.hash == hash && slot.pathLength == length && memcmp(paths_.chars + slot.pathAt, path, length) == 0)
+    if (slot.hash == hash && slot.pathLength == length && memcmp(paths_.chars + slot.pathAt, path, bytes) == 0)
       return slot.folder ? &slot : nullptr;
   }
-  char text[kPathBuffer];
-  WCHAR wide[kPathBuffer];
-  if (length + 1 > sizeof text) return nullptr;
-  memcpy(text, path, length);
-  text[length] = '\0';
+  // The folder's own terminated copy, which the shell may change as it parses.
+  WCHAR wide[MAX_PATH];
+  if (length + 1 > MAX_PATH) return nullptr;
+  memcpy(wide, path, bytes);
+  wide[length] = L'\0';
   Folder found = {hash, paths_.length, length, nullptr, nullptr};
-  if (!MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kPathBuffer) ||
-      FAILED(desktop_->ParseDisplayName(nullptr, nullptr, wide, nullptr, &found.id, nullptr)) || !found.id ||
+  if (FAILED(desktop_->ParseDisplayName(nullptr, nullptr, wide, nullptr, &found.id, nullptr)) || !found.id ||
       FAILED(desktop_->BindToObject(found.id, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&found.folder)))) {
     found.folder = nullptr;
   }
@@ -99,7 +116,7 @@ const ShellNotices::Folder* ShellNotices::FolderOf(const char* path, uint32_t le
     found.id = nullptr;
   }
   // A folder that cannot be had is kept too, so it is asked for once only.
-  const Folder* kept = paths_.Append(text, length + 1) ? Keep(found) : nullptr;
+  const Folder* kept = paths_.Append(reinterpret_cast<const char*>(path), bytes) ? Keep(found) : nullptr;
   if (!kept) {
     if (found.folder) found.folder->Release();
     if (found.id) ILFree(found.id);
@@ -123,20 +140,18 @@ const ShellNotices::Folder* ShellNotices::Keep(const Folder& folder) {
   return Place(slots_, slotCount_, folder);
 }
 
-bool ShellNotices::NoticeByName(LONG event, const char* path) {
-  size_t folderLength = 0, nameLength = 0;
-  const char* name = nullptr;
-  if (!SplitLastPart(path, &folderLength, &name, &nameLength, IsAnsiLeadByte) ||
-      !Start())
+bool ShellNotices::NoticeByName(LONG event, const wchar_t* path) {
+  uint32_t folderLength = 0, nameLength = 0;
+  const wchar_t* name = nullptr;
+  if (!SplitWidePath(path, &folderLength, &name, &nameLength) || nameLength >= MAX_PATH || !Start())
     return false;
-  const Folder* folder = FolderOf(path, static_cast<uint32_t>(folderLength));
+  const Folder* folder = FolderOf(path, folderLength);
   if (!folder) return false;
   WIN32_FIND_DATAW& data = name_.data;
   data = {};
   data.dwFileAttributes = event == SHCNE_RMDIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  int wideLength = MultiByteToWideChar(CP_ACP, 0, name, static_cast<int>(nameLength), data.cFileName, MAX_PATH - 1);
-  if (wideLength <= 0) return false;
-  data.cFileName[wideLength] = L'\0';
+  memcpy(data.cFileName, name, nameLength * sizeof(wchar_t));
+  data.cFileName[nameLength] = L'\0';
   // The folder is handed its own copy of the name, which it may change as it parses.
   WCHAR wide[MAX_PATH];
   lstrcpynW(wide, data.cFileName, MAX_PATH);

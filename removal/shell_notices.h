@@ -35,7 +35,7 @@ class ShellNotices {
   ShellNotices& operator=(const ShellNotices&) = delete;
 
   // event is SHCNE_RMDIR for a removed directory, SHCNE_DELETE for a removed file.
-  void Removed(LONG event, const char* path);
+  void Removed(LONG event, const wchar_t* path);
 
  private:
   // A folder looked up, or found not to be had (folder null).
@@ -48,9 +48,9 @@ class ShellNotices {
   };
 
   bool Start();
-  const Folder* FolderOf(const char* path, uint32_t length);
+  const Folder* FolderOf(const wchar_t* path, uint32_t length);  // length in characters
   const Folder* Keep(const Folder& folder);
-  bool NoticeByName(LONG event, const char* path);
+  bool NoticeByName(LONG event, const wchar_t* path);
 
   int state_ = 0;  // 0 not started, 1 ready, -1 not to be had
   IShellFolder* desktop_ = nullptr;

@@ -3,10 +3,13 @@
 // taken from the program's own resources, loaded as a data file from beside this tool.
 // Once the dialog has been painted, the tool writes its window's screen rectangle
 // ("left top width height") into shown.txt beside itself, then waits for OK or Escape.
+// With "--unicode" on its command line the sample name is one no ANSI code page holds,
+// set through the wide calls as the removal run sets it.
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "removal/uninstall_dialog.h"
@@ -20,6 +23,14 @@ const char kHeadline[] =
     "Uninstall is now removing the following components of Sample Editor from your "
     "computer:";
 const char kDoneText[] = "Sample Editor has been successfully removed from your computer.";
+// "Éditeur de texte Русский", in a Latin letter beyond ASCII and in Cyrillic.
+const wchar_t kUnicodeHeadline[] =
+    L"Uninstall is now removing the following components of \u00C9diteur de texte "
+    L"\u0420\u0443\u0441\u0441\u043A\u0438\u0439 from your computer:";
+const wchar_t kUnicodeDoneText[] =
+    L"\u00C9diteur de texte \u0420\u0443\u0441\u0441\u043A\u0438\u0439 has been successfully "
+    L"removed from your computer.";
+bool unicode = false;
 
 HBITMAP check = nullptr;  // the check mark every marker shows
 
@@ -51,8 +62,13 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*l
   switch (message) {
     case WM_INITDIALOG:
       CenterOnDesktop(dialog);
-      SetDlgItemTextA(dialog, IDC_HEADLINE, kHeadline);
-      SetDlgItemTextA(dialog, IDC_DONE_TEXT, kDoneText);
+      if (unicode) {
+        SetDlgItemTextW(dialog, IDC_HEADLINE, kUnicodeHeadline);
+        SetDlgItemTextW(dialog, IDC_DONE_TEXT, kUnicodeDoneText);
+      } else {
+        SetDlgItemTextA(dialog, IDC_HEADLINE, kHeadline);
+        SetDlgItemTextA(dialog, IDC_DONE_TEXT, kDoneText);
+      }
       // As the removal run leaves them: every category checked, the completion text.
       for (int id : kPassMarkers) {
         HWND marker = GetDlgItem(dialog, id);
@@ -79,8 +95,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*l
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR commandLine,
                    int /*show*/) {
+  unicode = commandLine && std::strstr(commandLine, "--unicode") != nullptr;
   HMODULE program = LoadLibraryExA(BesideThisTool("reruzove.exe").c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE |
                                        LOAD_LIBRARY_AS_IMAGE_RESOURCE);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "removal/format/utf8_text.h"
+
 namespace {
 
 bool EndsInBackslash(const char* s, size_t n) { return n > 0 && s[n - 1] == '\\'; }
@@ -29,6 +31,49 @@ bool DirectoryFits(const char* path) {
 }
 
 bool SubkeyFits(const char* subkey) { return strlen(subkey) + 1 <= kPathBuffer; }
+
+namespace {
+
+size_t Units(const char* utf8) { return Utf16Length(utf8, strlen(utf8)); }
+
+// The "\" AppendPart puts before a part, in UTF-8 text (no lead bytes).
+size_t SeparatorBefore(const char* built, size_t n) { return EndsInBackslash(built, n) ? 0 : 1; }
+
+}  // namespace
+
+size_t LongFormPrefixUnits(const char* p) {
+  if (!IsFullPath(p)) return 0;
+  if (p[1] == ':') return 4;  // "\\?\C:\..."
+  bool longForm = (p[2] == '?' || p[2] == '.') && (p[3] == '\\' || p[3] == '/');
+  if (longForm) return 0;
+  return 6;  // "\\server" becomes "\\?\UNC\server"
+}
+
+bool LongFileFits(const char* path) {
+  return LongFormPrefixUnits(path) + Units(path) <= kLongPathUnits;
+}
+
+bool LongDirectoryFits(const char* path) {
+  size_t n = strlen(path);
+  size_t sep = (n == 0 || EndsInBackslash(path, n)) ? 0 : 1;
+  return LongFormPrefixUnits(path) + Units(path) + sep + 1 <= kLongPathUnits;
+}
+
+bool LongSubkeyFits(const char* subkey) { return Units(subkey) <= kLongPathUnits; }
+
+bool LongStartMenuPathFits(const char* programs, const char* folder, const char* file) {
+  // The parts are measured as AppendPart joins them: a "\" before the folder unless the
+  // Programs folder ends in one, before the file unless the folder part does.
+  size_t programsLength = strlen(programs), folderLength = strlen(folder);
+  size_t units = LongFormPrefixUnits(programs) + Units(programs);
+  units += SeparatorBefore(programs, programsLength) + Units(folder);
+  if (file) {
+    // An empty folder leaves what is built ending in the "\" put before it.
+    bool endsInSeparator = folderLength == 0 || EndsInBackslash(folder, folderLength);
+    units += (endsInSeparator ? 0 : 1) + Units(file);
+  }
+  return units <= kLongPathUnits;
+}
 
 bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte) {
   if (n == 0) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // What the removal run accepts of a record before acting on it: the 260-character path
-// buffers with their additions, and the registry roots it may address. No Windows
-// calls: the installer-side checker applies the same rules.
+// buffers of ANSI records with their additions, the long paths of UTF-8 records, and the
+// registry roots it may address. No Windows calls: the installer-side checker applies the
+// same rules.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include "dlglib/text_chars.h"
 
 constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
+
+// The longest path the system takes in its "\\?\" form, in UTF-16 units, terminator
+// aside: the limit of the paths of UTF-8 records, which the run opens in that form.
+constexpr size_t kLongPathUnits = 32767;
 
 // True when the first n bytes of s end in a "\\" character (not a trail byte).
 bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte);
@@ -32,6 +37,18 @@ bool SubkeyFits(const char* subkey);
 // Builds it into out (kPathBuffer bytes) when it fits; false otherwise.
 bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out,
                         LeadByteTest isLeadByte = nullptr);
+// The same measures for the UTF-8 text of UTF-8 records, in UTF-16 units of the "\\?\"
+// form: a file path, a directory path with its "\*" pattern, a subkey (which takes no
+// prefix), and the Start-menu path built as above below a Programs folder in UTF-8.
+bool LongFileFits(const char* path);
+bool LongDirectoryFits(const char* path);
+bool LongSubkeyFits(const char* subkey);
+bool LongStartMenuPathFits(const char* programs, const char* folder, const char* file);
+// The UTF-16 units the "\\?\" form puts before a path: 4 before "C:\...", 6 before a
+// share "\\server\share" (it becomes "\\?\UNC\server\share"), none before a path in that
+// form already or a path that is not full, which the run cannot give that form.
+size_t LongFormPrefixUnits(const char* path);
+
 // True when a Start-menu name is empty or only backslashes: it would address the
 // Programs folder itself.
 bool NamesNothing(const char* name);

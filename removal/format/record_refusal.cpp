@@ -2,18 +2,20 @@
 
 #include "removal/format/record_types.h"
 
-Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteTest isLeadByte,
-                  char* startMenuPath) {
+Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& programs,
+                  LeadByteTest isLeadByte, char* startMenuPath) {
   const char* text = record.text;
+  const bool utf8 = EncodingOf(record.type) == TextEncoding::Utf8;
+  if (utf8) isLeadByte = nullptr;  // no byte of UTF-8 text looks like a "\" it is not
   switch (PassOf(record.type)) {
     case RecordPass::None:
       return Refusal::None;
     case RecordPass::Files:
-      return FileFits(text) ? Refusal::None : Refusal::DoesNotFit;
+      return (utf8 ? LongFileFits(text) : FileFits(text)) ? Refusal::None : Refusal::DoesNotFit;
     case RecordPass::Directories:
       // The system would read a wildcard as a pattern, and a path whose last part it trims
       // may name another directory: such a path is never removed.
-      if (!DirectoryFits(text)) return Refusal::DoesNotFit;
+      if (!(utf8 ? LongDirectoryFits(text) : DirectoryFits(text))) return Refusal::DoesNotFit;
       if (EndsTrimmed(text, isLeadByte)) return Refusal::TrimmedName;
       if (HasWildcard(text)) return Refusal::Wildcard;
       return Refusal::None;
@@ -23,11 +25,15 @@ Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteT
       // A name that adds nothing would address the Programs folder itself, and one that
       // climbs out of it something no installer put there.
       if (!StaysInsidePrograms(text, file, isLeadByte)) return Refusal::OutsidePrograms;
-      if (!programs) return Refusal::NoProgramsFolder;
+      const char* folder = utf8 ? programs.utf8 : programs.ansi;
+      if (!folder) return Refusal::NoProgramsFolder;
       // A part the system would trim may name another entry than the one it seems to.
       if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
+      if (utf8) {
+        return LongStartMenuPathFits(folder, text, file) ? Refusal::None : Refusal::DoesNotFit;
+      }
       char built[kPathBuffer];
-      if (!BuildStartMenuPath(programs, text, file, startMenuPath ? startMenuPath : built,
+      if (!BuildStartMenuPath(folder, text, file, startMenuPath ? startMenuPath : built,
                               isLeadByte))
         return Refusal::DoesNotFit;
       return Refusal::None;
@@ -35,7 +41,8 @@ Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteT
     case RecordPass::Registry:
       if (!IsPredefinedRoot(record.root)) return Refusal::RootNotAllowed;
       if (text[0] == '\0') return Refusal::EmptySubkey;
-      return SubkeyFits(text) ? Refusal::None : Refusal::DoesNotFit;
+      return (utf8 ? LongSubkeyFits(text) : SubkeyFits(text)) ? Refusal::None
+                                                              : Refusal::DoesNotFit;
   }
   return Refusal::None;
 }

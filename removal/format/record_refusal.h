@@ -18,9 +18,20 @@ enum class Refusal {
   EmptySubkey,       // a registry record whose empty subkey would address the root itself
 };
 
-// Why record is refused, or Refusal::None. programs is the Programs folder the Start-menu
-// records are built below (null when it cannot be told); for an accepted Start-menu record
-// its path is built into startMenuPath (kPathBuffer bytes) when that is not null. Records
-// no pass acts on (the name, unknown types) are not refused here: no pass meets them.
-Refusal RefusalOf(const UninstallRecord& record, const char* programs, LeadByteTest isLeadByte,
-                  char* startMenuPath = nullptr);
+// The Programs folder the Start-menu records are built below, in the encoding of each kind
+// of record: ANSI text for ANSI records, UTF-8 text for UTF-8 records, which the run
+// converts once from its wide Programs folder. Null where it cannot be told.
+struct ProgramsFolderText {
+  const char* ansi = nullptr;
+  const char* utf8 = nullptr;
+};
+
+// Why record is refused, or Refusal::None. ANSI records are measured in bytes against the
+// 260-character buffers, with isLeadByte telling the ANSI code page's double-byte
+// characters; UTF-8 records in UTF-16 units against the long-path limit, where no byte
+// is a trail byte. For an accepted ANSI Start-menu record its path is built into
+// startMenuPath (kPathBuffer bytes) when that is not null; the run builds the wide path
+// of a UTF-8 one itself. Records no pass acts on (the name, unknown types) are not refused
+// here: no pass meets them.
+Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& programs,
+                  LeadByteTest isLeadByte, char* startMenuPath = nullptr);

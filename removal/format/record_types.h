@@ -18,6 +18,26 @@ enum : int8_t {
   REC_REGISTRY_KEY_64 = 7,   // as REC_REGISTRY_KEY, in the 64-bit registry view
 };
 
+// Each type above has a twin of the same layout whose strings are UTF-8 instead of the
+// ANSI code page: its type plus kUtf8TypeOffset. Readers from before the twins pass them
+// over as unknown types, so none of them ever reads UTF-8 as ANSI.
+constexpr int8_t kUtf8TypeOffset = 64;
+enum : int8_t {
+  REC_REGISTRY_KEY_UTF8 = REC_REGISTRY_KEY + kUtf8TypeOffset,  // 65
+  REC_DIRECTORY_UTF8 = REC_DIRECTORY + kUtf8TypeOffset,        // 66
+  REC_FILE_UTF8 = REC_FILE + kUtf8TypeOffset,                  // 67
+  REC_STARTMENU_FOLDER_UTF8 = REC_STARTMENU_FOLDER + kUtf8TypeOffset,  // 68
+  REC_STARTMENU_ICON_UTF8 = REC_STARTMENU_ICON + kUtf8TypeOffset,      // 69
+  REC_APP_NAME_UTF8 = REC_APP_NAME + kUtf8TypeOffset,                  // 70
+  REC_REGISTRY_KEY_64_UTF8 = REC_REGISTRY_KEY_64 + kUtf8TypeOffset,    // 71
+};
+
+// How the strings of a record are encoded.
+enum class TextEncoding : uint8_t {
+  Ansi,  // the ANSI code page of the machine
+  Utf8,  // UTF-8, every string checked by the reader
+};
+
 // What the payload holds, in this order, each string NUL-terminated.
 enum class RecordStrings : uint8_t {
   Text,         // one string
@@ -48,17 +68,27 @@ struct RecordType {
   // The failure box's words before an item of this type that could not be removed;
   // null for the types the box does not list (the Start menu is the user's).
   const char* failureText;
+  TextEncoding encoding;
 };
 
 // Every known type: the name first, then the types of each pass in the order of the
-// passes (the order the tool lists them in).
+// passes (the order the tool lists them in), each ANSI type followed by its UTF-8 twin,
+// which has the same name.
 extern const RecordType kRecordTypes[];
 extern const size_t kRecordTypeCount;
 
-// The type's row, or null for a type no pass knows (0, 8 and above, negative values).
+// The type's row, or null for a type no pass knows (0, 8 to 64, 72 and above, negative
+// values).
 const RecordType* FindRecordType(int8_t type);
-// The row whose name is exactly name (case matters), or null.
+// The ANSI row whose name is exactly name (case matters), or null.
 const RecordType* FindRecordTypeNamed(const char* name);
+// The encoding of a known type's strings; Ansi for unknown types, whose strings no one
+// reads.
+TextEncoding EncodingOf(int8_t type);
+// The known type with the same layout and pass whose strings are in the given encoding:
+// REC_FILE_UTF8 for (REC_FILE, Utf8), REC_FILE for (REC_FILE_UTF8, Ansi); the type itself
+// for an unknown one.
+int8_t TypeInEncoding(int8_t type, TextEncoding encoding);
 
 // The pass that acts on records of this type; None for the name and unknown types.
 RecordPass PassOf(int8_t type);

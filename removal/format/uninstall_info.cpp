@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "removal/format/utf8_text.h"
+
 namespace {
 
 uint32_t ReadLittleEndian32(const uint8_t* p) {
@@ -50,6 +52,13 @@ Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset,
     record->file = StringIn(bytes, at, end, &at);
     if (!record->file) return Damage::Unterminated;
   }
+  // A UTF-8 record's strings are checked whole here, so no later step meets a cut or
+  // overlong sequence, a surrogate or a value beyond U+10FFFF.
+  if (type->encoding == TextEncoding::Utf8) {
+    if (!IsValidUtf8(record->text, strlen(record->text))) return Damage::InvalidUtf8;
+    if (record->file && !IsValidUtf8(record->file, strlen(record->file)))
+      return Damage::InvalidUtf8;
+  }
   return Damage::None;
 }
 
@@ -63,6 +72,7 @@ const char* DamageDescription(Damage damage) {
     case Damage::LengthPastEnd: return "the record's length reaches past the end of the file";
     case Damage::PayloadTooShort: return "the registry record has no 4-byte root key";
     case Damage::Unterminated: return "a string is not terminated inside the record";
+    case Damage::InvalidUtf8: return "a string of the UTF-8 record is not valid UTF-8";
   }
   return "unknown damage";
 }
@@ -85,7 +95,11 @@ UninstallInfo ReadUninstallInfo(const uint8_t* bytes, uint32_t size) {
       info.damageOffset = offset;
       break;
     }
-    if (offset == 0 && record.type == REC_APP_NAME) info.appName = record.text;
+    const RecordType* type = FindRecordType(record.type);
+    if (offset == 0 && type && type->onlyFirst) {
+      info.appName = record.text;
+      info.appNameEncoding = EncodingOf(record.type);
+    }
     offset += record.length;  // length <= size - offset, so this cannot wrap
   }
   info.validEnd = offset;

@@ -20,6 +20,7 @@ enum class Damage {
   LengthPastEnd,      // length reaches past the end of the file
   PayloadTooShort,    // a registry record (type 1 or 7) without its 4-byte root
   Unterminated,       // a string not terminated inside the record
+  InvalidUtf8,        // a string of a UTF-8 record that is not well-formed UTF-8
 };
 
 const char* DamageDescription(Damage damage);
@@ -28,8 +29,9 @@ struct UninstallRecord {
   uint32_t offset;     // of the record's first byte
   int8_t type;
   uint32_t length;
-  // The payload's strings, read for the types 1 to 5 and 7 and for a name record that is
-  // first; null otherwise (the payload of a type that is passed over is not looked at).
+  // The payload's strings, read for the known types and for a name record that is first;
+  // null otherwise (the payload of a type that is passed over is not looked at). In the
+  // ANSI code page or in UTF-8, as EncodingOf(type) tells; UTF-8 text is well formed.
   const char* text;    // path, folder name, subkey path or display name
   const char* file;    // RecordStrings::TextAndFile (icons): the icon's file name
   uint32_t root;       // RecordStrings::RootAndText (keys): the root key as the file holds it
@@ -42,6 +44,7 @@ struct UninstallInfo {
   Damage damage = Damage::None;
   uint32_t damageOffset = 0;    // offset of the first damaged record
   const char* appName = nullptr;  // the name when the first record is a valid name record
+  TextEncoding appNameEncoding = TextEncoding::Ansi;  // the name's encoding
 };
 
 // True when a record of this type at this offset has strings the reader reads: a known

@@ -29,8 +29,9 @@ namespace {
 
 // The same look-up the removal run makes once per run.
 std::string ProgramsFolder() {
-  char path[MAX_PATH];
-  GetProgramsFolder(path);
+  wchar_t wide[MAX_PATH];
+  char path[MAX_PATH] = "";
+  if (GetProgramsFolder(wide)) WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr);
   return path;
 }
 
@@ -47,7 +48,10 @@ void DeleteKey(const bench::RegistryKey& key) {
 
 void RemoveExact(const bench::Layout& layout) {
   ShellNotices notices;
-  auto Notify = [&](LONG event, const std::string& path) { notices.Removed(event, path.c_str()); };
+  auto Notify = [&](LONG event, const std::string& path) {
+    wchar_t wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0) notices.Removed(event, wide);
+  };
   for (const std::string& file : layout.files) DeleteFileA(file.c_str());
   for (const std::string& dir : layout.directories)
     if (RemoveDirectoryA(dir.c_str())) Notify(SHCNE_RMDIR, dir);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "removal/format/uninstall_info.h"
+#include "removal/format/utf8_text.h"
 #include "tools/uninstall-info/info_check.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/manifest.h"
@@ -37,10 +38,13 @@ void WriteAndReadBack(const std::vector<UninstallEntry>& entries, bool sorted) {
   while (NextRecord(info, &cursor, &r)) {
     Require(i < entries.size());
     const UninstallEntry& e = entries[i++];
-    Require(r.type == e.type);
-    if (r.type == REC_APP_NAME && r.offset != 0) continue;  // not read where it stands
+    // The entry's type, or its UTF-8 twin, which text beyond ASCII always takes.
+    Require(TypeInEncoding(r.type, TextEncoding::Ansi) == e.type);
+    bool ascii = IsAscii(e.text.data(), e.text.size()) && IsAscii(e.file.data(), e.file.size());
+    Require(ascii || EncodingOf(r.type) == TextEncoding::Utf8);
+    if (PassOf(r.type) == RecordPass::None && r.offset != 0) continue;  // not read where it stands
     Require(r.text && e.text == r.text);
-    if (r.type == REC_STARTMENU_ICON) Require(r.file && e.file == r.file);
+    if (PassOf(r.type) == RecordPass::StartMenuIcons) Require(r.file && e.file == r.file);
     if (InRegistryPass(r.type)) Require(r.root == e.root);
   }
   Require(i == entries.size());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "removal/format/uninstall_info.h"
+#include "removal/format/utf8_text.h"
 
 namespace {
 
@@ -30,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UninstallInfo info = ReadUninstallInfo(bytes.data(), static_cast<uint32_t>(bytes.size()));
   Require(info.validEnd <= info.size);
   Require((info.damage == Damage::None) == (info.validEnd == info.size));
-  if (info.appName) Require(bytes.size() > 0 && bytes[0] == REC_APP_NAME);
+  if (info.appName) {
+    Require(bytes.size() > 0 && TypeInEncoding(static_cast<int8_t>(bytes[0]), TextEncoding::Ansi) ==
+                                    REC_APP_NAME);
+    Require(info.appNameEncoding == EncodingOf(static_cast<int8_t>(bytes[0])));
+  }
   uint32_t cursor = 0, records = 0, last = 0;
   UninstallRecord r;
   while (NextRecord(info, &cursor, &r)) {
@@ -40,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     last = r.offset;
     if (r.text) Require(Inside(info, r, r.text));
     if (r.file) Require(Inside(info, r, r.file));
+    // The strings of a UTF-8 record are well formed, so every step after the reader may
+    // convert them without a check of its own.
+    if (EncodingOf(r.type) == TextEncoding::Utf8) {
+      if (r.text) Require(IsValidUtf8(r.text, strlen(r.text)));
+      if (r.file) Require(IsValidUtf8(r.file, strlen(r.file)));
+    }
     // The strings of every known type are read, the name's only as the first record.
     Require((r.text != nullptr) == HasReadStrings(r.type, r.offset));
     const RecordType* type = FindRecordType(r.type);

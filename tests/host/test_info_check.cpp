@@ -18,6 +18,18 @@ UninstallEntry Raw(int8_t type, const std::string& payload) {
   return e;
 }
 
+// Plain records as an older writer made them, whatever their length: the writer puts a
+// path too long for a plain record into its UTF-8 twin.
+std::string Root(uint32_t root) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(root >> (8 * i));
+  return bytes;
+}
+UninstallEntry Plain(int8_t type, const std::string& text) { return Raw(type, text + '\0'); }
+UninstallEntry PlainKey(int8_t type, uint32_t root, const std::string& subkey) {
+  return Raw(type, Root(root) + subkey + '\0');
+}
+
 std::string C(size_t n) { return "C:\\" + std::string(n - 3, 'a'); }  // a path of n characters
 std::string A(size_t n) { return std::string(n, 'a'); }
 
@@ -110,16 +122,16 @@ TEST(InfoCheck, ProblemLines) {
 
       // The 260-character buffers, at their edges.
       {"file fits", {FileEntry(C(259))}, "", {}},
-      {"file too long", {FileEntry(C(260))}, "",
+      {"file too long", {Plain(REC_FILE, C(260))}, "",
        {"byte 0: file \"" + C(260) + "\": path of 260" + kTooLong + "; not removed"}},
       {"dir fits", {DirectoryEntry(C(257)), DirectoryEntry("D:\\" + A(254) + "\\")}, "", {}},
-      {"dir too long", {DirectoryEntry(C(258))}, "",
+      {"dir too long", {Plain(REC_DIRECTORY, C(258))}, "",
        {"byte 0: dir \"" + C(258) + "\": path of 258" + kTooLong + " with \"\\*\"; not removed"}},
       {"subkey fits", {RegistryKeyEntry(kRootUsers, A(259))}, "", {}},
-      {"subkey too long", {RegistryKeyEntry(kRootUsers, A(260))}, "",
+      {"subkey too long", {PlainKey(REC_REGISTRY_KEY, kRootUsers, A(260))}, "",
        {"byte 0: key HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
       {"64-bit subkey fits", {RegistryKey64Entry(kRootUsers, A(259))}, "", {}},
-      {"64-bit subkey too long", {RegistryKey64Entry(kRootUsers, A(260))}, "",
+      {"64-bit subkey too long", {PlainKey(REC_REGISTRY_KEY_64, kRootUsers, A(260))}, "",
        {"byte 0: key64 HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
 
       {"not full paths",
@@ -363,8 +375,9 @@ TEST(InfoCheck, WarningsAboutWhat64BitWindowsShowsThe32BitUninstaller) {
 
 TEST(InfoCheck, RecordsItDoesNotActOnGetNoWarnings) {
   Case c = {"refused",
-            {RegistryKeyEntry(kRootLocalMachine, "Software\\" + A(260)),
-             DirectoryEntry("C:\\Windows\\System32\\*"), FileEntry("C:\\Windows\\System32\\" + A(250))},
+            {PlainKey(REC_REGISTRY_KEY, kRootLocalMachine, "Software\\" + A(260)),
+             DirectoryEntry("C:\\Windows\\System32\\*"),
+             Plain(REC_FILE, "C:\\Windows\\System32\\" + A(250))},
             "",
             {}};
   CheckReport report = Check(c);
@@ -378,7 +391,7 @@ TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {
   Case c = {"refused",
             {DirectoryEntry("C:\\App*"), DirectoryEntry("C:\\App*\\x"),
              RegistryKeyEntry(kRootLocalMachine, ""), RegistryKeyEntry(kRootLocalMachine, "S"),
-             FileEntry(C(300)), FileEntry(C(300))},
+             Plain(REC_FILE, C(300)), Plain(REC_FILE, C(300))},
             "",
             {}};
   CheckReport report = Check(c);
@@ -389,6 +402,56 @@ TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {
   }
   EXPECT_EQ(std::vector<size_t>(report.actedOn, report.actedOn + 5),
             (std::vector<size_t>{0, 0, 0, 0, 1}));
+}
+
+// UTF-8 records: measured against the long-path limit, shown as u8"...", and each one a
+// warning that uninstallers from before UTF-8 records leave it.
+TEST(InfoCheck, Utf8RecordsKeepTheLongPathLimitAndWarnThatOlderUninstallersLeaveThem) {
+  const std::string jp = "\xE6\x97\xA5";  // one unit
+  const std::string deep = "C:\\" + std::string(397, 'd') + jp;  // 401 units
+  const std::string over = "C:\\" + std::string(kLongPathUnits - 4 - 3, 'd') + jp;
+  const std::string kLeaves =
+      ": UTF-8 text; an uninstaller from before UTF-8 records passes it over and leaves the item";
+  Case c = {"UTF-8",
+            {AppNameEntry("\xD0\x98\xD0\xBC\xD1\x8F"), FileEntry(deep), FileEntry(over),
+             Raw(REC_FILE, C(300) + std::string(1, '\0')),  // ANSI keeps its 260 characters
+             StartMenuFolderEntry(std::string(kLongPathUnits, 'f') + jp),
+             RegistryKeyEntry(kRootCurrentUser, "Software\\" + jp)},
+            "",
+            {}};
+  CheckReport report = Check(c);
+  EXPECT_EQ(report.appName, "\xD0\x98\xD0\xBC\xD1\x8F");
+  const uint32_t file = 15, overAt = file + 8 + uint32_t(deep.size()) + 1;
+  const uint32_t ansiAt = overAt + 8 + uint32_t(over.size()) + 1;
+  const uint32_t folderAt = ansiAt + 8 + 301;
+  const uint32_t keyAt = folderAt + 8 + kLongPathUnits + 3 + 1;
+  EXPECT_EQ(LinesOf(report),
+            (Lines{"byte " + std::to_string(overAt) + ": file u8\"" + over +
+                       "\": path of 32764 UTF-16 units does not fit the long-path limit of 32767 "
+                       "UTF-16 units; not removed",
+                   "byte " + std::to_string(ansiAt) + ": file \"" + C(300) + "\": path of 300" +
+                       kTooLong + "; not removed",
+                   "byte " + std::to_string(folderAt) + ": folder u8\"" +
+                       std::string(kLongPathUnits, 'f') + jp +
+                       "\": path does not fit the long-path limit of 32767 UTF-16 units below a "
+                       "Programs folder of 83 units; skipped"}));
+  EXPECT_EQ(WarningsOf(report),
+            (Lines{"byte 0: warning: name u8\"\xD0\x98\xD0\xBC\xD1\x8F\": UTF-8 text; an uninstaller "
+                   "from before UTF-8 records passes it over and speaks of \"the application\"",
+                   "byte " + std::to_string(file) + ": warning: file u8\"" + deep + "\"" + kLeaves,
+                   "byte " + std::to_string(keyAt) + ": warning: key HKCU u8\"Software\\" + jp +
+                       "\"" + kLeaves}));
+  for (const CheckProblem& w : report.warnings) EXPECT_EQ(w.finding, Finding::Utf8Record) << w.line;
+  EXPECT_EQ(std::vector<size_t>(report.actedOn, report.actedOn + 5),
+            (std::vector<size_t>{1, 0, 0, 0, 1}));
+  // The name's room in the headline is counted in UTF-16 units, not bytes: 185 Cyrillic
+  // letters (370 bytes) fit, 186 do not.
+  std::string letters;
+  for (int i = 0; i < 185; ++i) letters += "\xD0\x96";
+  EXPECT_EQ(LinesOf(Check({"185", {AppNameEntry(letters)}, "", {}})), Lines{});
+  EXPECT_EQ(LinesOf(Check({"186", {AppNameEntry(letters + "\xD0\x96")}, "", {}})),
+            Lines{"byte 0: name of 186 characters is longer than the 185 the dialog's headline "
+                  "holds; the dialog shows it cut"});
 }
 
 }  // namespace

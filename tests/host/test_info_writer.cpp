@@ -101,6 +101,76 @@ TEST(InfoWriter, RefusesStringsThatHoldANul) {
   EXPECT_EQ(w.recordCount(), 0u);
 }
 
+// The writer takes UTF-8: plain ASCII goes into the plain type, which every uninstaller
+// reads, anything else into its UTF-8 twin (the type plus 64) with the same layout.
+TEST(InfoWriter, PutsTextBeyondAsciiIntoTheUtf8Twin) {
+  const std::string jp = "\xE6\x97\xA5";  // a Japanese character
+  const std::string smile = "\xF0\x9F\x98\x80";
+  struct Case {
+    const char* label;
+    UninstallEntry entry;
+    int type;
+  } cases[] = {
+      {"ASCII name", AppNameEntry("App \x7F"), REC_APP_NAME},
+      {"Cyrillic name", AppNameEntry("\xD0\x90pp"), REC_APP_NAME_UTF8},
+      {"ASCII file", FileEntry("C:\\a"), REC_FILE},
+      {"Japanese file", FileEntry("C:\\" + jp), REC_FILE_UTF8},
+      {"directory outside the plane", DirectoryEntry("C:\\" + smile), REC_DIRECTORY_UTF8},
+      {"Greek folder", StartMenuFolderEntry("\xCE\xA9"), REC_STARTMENU_FOLDER_UTF8},
+      {"icon with only its folder beyond ASCII", StartMenuIconEntry(jp, "a.lnk"),
+       REC_STARTMENU_ICON_UTF8},
+      {"icon with only its file beyond ASCII", StartMenuIconEntry("F", jp + ".lnk"),
+       REC_STARTMENU_ICON_UTF8},
+      {"key", RegistryKeyEntry(kRootCurrentUser, "Software\\" + jp), REC_REGISTRY_KEY_UTF8},
+      {"64-bit key", RegistryKey64Entry(kRootCurrentUser, "S\\" + jp), REC_REGISTRY_KEY_64_UTF8},
+      {"ASCII file of 259 characters", FileEntry("C:\\" + std::string(256, 'a')), REC_FILE},
+      {"ASCII file of 260, beyond the plain limit", FileEntry("C:\\" + std::string(257, 'a')),
+       REC_FILE_UTF8},
+      {"ASCII directory whose pattern does not fit", DirectoryEntry("C:\\" + std::string(255, 'a')),
+       REC_DIRECTORY_UTF8},
+      {"ASCII subkey of 260", RegistryKey64Entry(kRootLocalMachine, std::string(260, 'k')),
+       REC_REGISTRY_KEY_64_UTF8},
+      {"ASCII Start-menu folder of 300, measured by the uninstaller",
+       StartMenuFolderEntry(std::string(300, 'f')), REC_STARTMENU_FOLDER},
+      {"ASCII in a twin stays a twin", [] {
+         UninstallEntry e = FileEntry("C:\\a");
+         e.type = REC_FILE_UTF8;
+         return e;
+       }(), REC_FILE_UTF8},
+  };
+  for (const Case& c : cases) {
+    UninstallInfoWriter w;
+    ASSERT_TRUE(w.Add(c.entry)) << c.label;
+    ASSERT_FALSE(w.bytes().empty()) << c.label;
+    EXPECT_EQ(static_cast<int8_t>(w.bytes()[0]), c.type) << c.label;
+    // Read back, the strings are the bytes given.
+    UninstallInfo info = ReadUninstallInfo(w.bytes().data(), static_cast<uint32_t>(w.bytes().size()));
+    ASSERT_EQ(info.damage, Damage::None) << c.label;
+    uint32_t cursor = 0;
+    UninstallRecord r;
+    ASSERT_TRUE(NextRecord(info, &cursor, &r)) << c.label;
+    EXPECT_EQ(std::string(r.text), c.entry.text) << c.label;
+    if (r.file) EXPECT_EQ(std::string(r.file), c.entry.file) << c.label;
+    EXPECT_EQ(r.root, c.entry.root) << c.label;
+  }
+  // The exact bytes of one: "C:\日" as type 67.
+  UninstallInfoWriter w;
+  ASSERT_TRUE(w.AddFile("C:\\" + jp));
+  EXPECT_EQ(w.bytes(), B(std::string("\x43\0\0\0\x0F\0\0\0C:\\\xE6\x97\xA5\0", 15)));
+}
+
+TEST(InfoWriter, RefusesTextThatIsNotUtf8) {
+  UninstallInfoWriter w;
+  EXPECT_FALSE(w.AddAppName("caf\xE9"));           // ANSI e acute
+  EXPECT_FALSE(w.AddFile("C:\\\xC0\xAF"));        // overlong "/"
+  EXPECT_FALSE(w.AddDirectory("C:\\\xED\xA0\x80"));  // a surrogate
+  EXPECT_FALSE(w.AddStartMenuIcon("F", "\xE6\x97"));  // cut short
+  EXPECT_FALSE(w.AddRegistryKey(kRootCurrentUser, "\xF4\x90\x80\x80"));  // beyond U+10FFFF
+  EXPECT_TRUE(w.bytes().empty());
+  // Raw records are written as given, for fixtures no writer would make.
+  EXPECT_TRUE(w.AddRecord(REC_FILE_UTF8, "\xC0\xAF", 3));
+}
+
 TEST(InfoWriter, SavesTheBytesAndLeavesNothingWhenItCannot) {
   UninstallInfoWriter w;
   ASSERT_TRUE(w.AddFile("C:\\a"));

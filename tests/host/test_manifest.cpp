@@ -168,6 +168,25 @@ TEST(Manifest, QuotesWhatItCannotReadOnOneShortLine) {
             }));
 }
 
+// The manifest is UTF-8: a line that is not, such as one saved in an ANSI code page, is
+// an error of its own, and text beyond ASCII stays as it is for the writer.
+TEST(Manifest, IsUtf8TextLineByLine) {
+  Parsed p = Parse(
+      "name \xE3\x82\xA8\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xBF\n"
+      "file C:\\caf\xE9.txt\n"
+      "folder \xD0\xA0\xD0\xB5\xD0\xB4\n"
+      "key HKCU Software\\\xED\xA0\x80\n"
+      "dir C:\\\xF0\x9F\x98\x80\n");
+  EXPECT_FALSE(p.ok);
+  EXPECT_EQ(p.errors, (std::vector<std::string>{
+                          "2: is not valid UTF-8 text; write the manifest in UTF-8",
+                          "4: is not valid UTF-8 text; write the manifest in UTF-8",
+                      }));
+  EXPECT_EQ(p.entries, (std::vector<std::string>{
+                           "6 [\xE3\x82\xA8\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xBF]",
+                           "4 [\xD0\xA0\xD0\xB5\xD0\xB4]", "2 [C:\\\xF0\x9F\x98\x80]"}));
+}
+
 TEST(Manifest, EmptyTextHoldsNoEntries) {
   Parsed p = Parse("");
   EXPECT_TRUE(p.ok);

@@ -69,10 +69,92 @@ TEST(RecordRefusal, TellsWhyTheRunRefusesARecord) {
   for (const Case& c : cases) {
     UninstallRecord r = {0, c.type, 0, c.text.c_str(), c.file, c.root};
     char built[kPathBuffer] = "";
-    EXPECT_EQ(RefusalOf(r, c.programs, nullptr, built), c.expected) << c.label;
+    EXPECT_EQ(RefusalOf(r, {c.programs, nullptr}, nullptr, built), c.expected) << c.label;
     if (c.expected == Refusal::None && c.type == REC_STARTMENU_ICON && c.text == "App")
       EXPECT_STREQ(built, (std::string(kPrograms) + "\\App\\App.lnk").c_str()) << c.label;
   }
+}
+
+// UTF-8 records: measured in UTF-16 units of the "\\?\" form against the long-path limit,
+// with no byte taken for a trail byte, and the Programs folder given in UTF-8.
+TEST(RecordRefusal, MeasuresUtf8RecordsInUnitsOfTheLongForm) {
+  // A stand-in double-byte code page in which 0xA9 opens a character: in ANSI text
+  // "\xC3\xA9\\.." is one part (the "\\" is a trail byte), in UTF-8 "\xC3\xA9" is e acute,
+  // then a separator and a step back out of it.
+  LeadByteTest fakeLead = [](unsigned char c) { return c == 0xA9; };
+  const std::string e = "\xC3\xA9";                  // one unit, two bytes
+  const std::string smile = "\xF0\x9F\x98\x80";     // two units, four bytes
+  const size_t room = kLongPathUnits - 4;             // after "\\?\"
+  const std::string atLimit = "C:\\" + std::string(room - 3, 'a');
+  const std::string pairsAtLimit = "C:\\" + std::string(room - 5, 'a') + smile;
+  const std::string share = "\\\\srv\\" + std::string(kLongPathUnits - 6 - 6, 'a');
+  const std::string programs = "C:\\Users\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\\Start Menu\\Programs";
+  // "\\?\", the 33 units of programs, "\" and the folder fill the long form.
+  const std::string deepFolder(kLongPathUnits - 4 - 33 - 1, 'f');
+  const std::string deeperFolder = deepFolder + "f";
+  struct Utf8Case {
+    const char* label;
+    int8_t type;
+    std::string text;
+    const char* file;
+    const char* programsUtf8;
+    Refusal expected;
+    uint32_t root = 0x80000001u;
+  } cases[] = {
+      {"file of 400 characters", REC_FILE_UTF8, "C:\\" + std::string(397, 'a') + e, nullptr,
+       nullptr, Refusal::None},
+      {"file at the limit", REC_FILE_UTF8, atLimit, nullptr, nullptr, Refusal::None},
+      {"file one unit over", REC_FILE_UTF8, atLimit + "a", nullptr, nullptr, Refusal::DoesNotFit},
+      {"file whose last character is two units, at the limit", REC_FILE_UTF8, pairsAtLimit,
+       nullptr, nullptr, Refusal::None},
+      {"file whose pair passes the limit", REC_FILE_UTF8, pairsAtLimit + "a", nullptr, nullptr,
+       Refusal::DoesNotFit},
+      {"share at the limit (\\\\?\\UNC)", REC_FILE_UTF8, share, nullptr, nullptr, Refusal::None},
+      {"share one over", REC_FILE_UTF8, share + "a", nullptr, nullptr, Refusal::DoesNotFit},
+      {"directory whose pattern fits", REC_DIRECTORY_UTF8, atLimit.substr(0, atLimit.size() - 2),
+       nullptr, nullptr, Refusal::None},
+      {"directory whose pattern does not", REC_DIRECTORY_UTF8,
+       atLimit.substr(0, atLimit.size() - 1), nullptr, nullptr, Refusal::DoesNotFit},
+      {"directory ending in a dot after a two-byte character", REC_DIRECTORY_UTF8,
+       "C:\\x\\" + e + ".", nullptr, nullptr, Refusal::TrimmedName},
+      {"folder whose 0xA9 is no lead byte", REC_STARTMENU_FOLDER_UTF8, e + "\\..", nullptr,
+       programs.c_str(), Refusal::OutsidePrograms},
+      {"directory with a wildcard", REC_DIRECTORY_UTF8, "C:\\" + e + "*", nullptr, nullptr,
+       Refusal::Wildcard},
+      {"folder below a Cyrillic Programs folder", REC_STARTMENU_FOLDER_UTF8, "\xD0\x90pp",
+       nullptr, programs.c_str(), Refusal::None},
+      {"folder without the Programs folder in UTF-8", REC_STARTMENU_FOLDER_UTF8, "App", nullptr,
+       nullptr, Refusal::NoProgramsFolder},
+      {"folder at the limit", REC_STARTMENU_FOLDER_UTF8, deepFolder, nullptr, programs.c_str(),
+       Refusal::None},
+      {"folder one over", REC_STARTMENU_FOLDER_UTF8, deeperFolder, nullptr, programs.c_str(),
+       Refusal::DoesNotFit},
+      {"icon directly in Programs at the limit", REC_STARTMENU_ICON_UTF8, "",
+       deepFolder.c_str(), programs.c_str(), Refusal::None},
+      {"icon directly in Programs, one over", REC_STARTMENU_ICON_UTF8, "",
+       deeperFolder.c_str(), programs.c_str(), Refusal::DoesNotFit},
+      {"icon climbing out", REC_STARTMENU_ICON_UTF8, "..", "x.lnk", programs.c_str(),
+       Refusal::OutsidePrograms},
+      {"key with a long subkey", REC_REGISTRY_KEY_UTF8, std::string(kLongPathUnits, 'k'), nullptr,
+       nullptr, Refusal::None},
+      {"key over the limit", REC_REGISTRY_KEY_64_UTF8, std::string(kLongPathUnits + 1, 'k'),
+       nullptr, nullptr, Refusal::DoesNotFit},
+      {"key of another root", REC_REGISTRY_KEY_UTF8, "Software\\" + e, nullptr, nullptr,
+       Refusal::RootNotAllowed, 0x80000004u},
+  };
+  for (const Utf8Case& c : cases) {
+    UninstallRecord r = {0, c.type, 0, c.text.c_str(), c.file, c.root};
+    // The ANSI Programs folder is given too: a UTF-8 record never takes it.
+    EXPECT_EQ(RefusalOf(r, {kPrograms, c.programsUtf8}, fakeLead), c.expected) << c.label;
+  }
+  // The same bytes as an ANSI folder name are one part inside the Programs folder, whose
+  // name ends in the dots the system trims.
+  UninstallRecord ansi = {0, REC_STARTMENU_FOLDER, 0, "\xC3\xA9\\..", nullptr, 0};
+  EXPECT_EQ(RefusalOf(ansi, {kPrograms, nullptr}, fakeLead), Refusal::TrimmedName);
+  // And a 400-character ANSI file keeps its 260-character limit.
+  std::string ansiLong = "C:\\" + std::string(397, 'a');
+  UninstallRecord ansiFile = {0, REC_FILE, 0, ansiLong.c_str(), nullptr, 0};
+  EXPECT_EQ(RefusalOf(ansiFile, {}, nullptr), Refusal::DoesNotFit);
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ struct Buffer : TextBuffer {
 };
 
 std::string Headline(const char* name) {
-  char out[kTextBuffer];
+  char out[kTextBytes];
   ComposeHeadline(name, out);
   return out;
 }
 
 std::string Done(const char* name, bool failed) {
-  char out[kTextBuffer];
+  char out[kTextBytes];
   ComposeDoneText(name, failed ? Completion::SomeLeft : Completion::Removed, out);
   return out;
 }
@@ -60,7 +60,7 @@ TEST(RemovalTexts, LongNamesAreCutToFitEveryText) {
   std::string d = Done(tooLong.c_str(), true);
   EXPECT_EQ(d, "N" + std::string(184, 'n') +
                    " was removed from your computer, but some items could not be removed.");
-  char out[kTextBuffer];
+  char out[kTextBytes];
   ComposeDoneText(tooLong.c_str(), Completion::AtRestart, out);
   EXPECT_EQ(std::string(out), "N" + std::string(184, 'n') +
                                   " was removed. Restart your computer to complete the removal.");

@@ -23,7 +23,7 @@ Walked Walk(const UninstallInfo& info) {
     w.types.push_back(r.type);
     std::string t = r.text ? r.text : "-";
     if (r.file) t += std::string("|") + r.file;
-    if (r.type == REC_REGISTRY_KEY || r.type == REC_REGISTRY_KEY_64) {
+    if (InRegistryPass(r.type)) {
       t = std::to_string(r.root) + ":" + t;
     }
     w.texts.push_back(t);
@@ -151,8 +151,18 @@ TEST(RecordTypes, PassAndRegistryViewOfEachType) {
       {REC_STARTMENU_ICON, RecordPass::StartMenuIcons, false, false, true, true},
       {REC_APP_NAME, RecordPass::None, false, false, true, false},
       {REC_REGISTRY_KEY_64, RecordPass::Registry, true, true, true, true},
+      // The UTF-8 twins, each its plain type plus 64.
+      {65, RecordPass::Registry, true, false, true, true},
+      {66, RecordPass::Directories, false, false, true, true},
+      {67, RecordPass::Files, false, false, true, true},
+      {68, RecordPass::StartMenuFolders, false, false, true, true},
+      {69, RecordPass::StartMenuIcons, false, false, true, true},
+      {70, RecordPass::None, false, false, true, false},
+      {71, RecordPass::Registry, true, true, true, true},
       {0, RecordPass::None, false, false, false, false},
       {8, RecordPass::None, false, false, false, false},
+      {64, RecordPass::None, false, false, false, false},
+      {72, RecordPass::None, false, false, false, false},
       {127, RecordPass::None, false, false, false, false},
       {-128, RecordPass::None, false, false, false, false},
       {-1, RecordPass::None, false, false, false, false},
@@ -171,8 +181,28 @@ TEST(RecordTypes, EachTypeAndEachNameIsListedOnceAndFoundByIt) {
   for (size_t i = 0; i < kRecordTypeCount; ++i) {
     const RecordType& t = kRecordTypes[i];
     EXPECT_EQ(FindRecordType(t.type), &t) << t.name;
-    EXPECT_EQ(FindRecordTypeNamed(t.name), &t) << t.name;
+    // A twin has its plain type's word, which finds the plain type: the manifest names the
+    // item, and the writer picks the encoding.
+    bool utf8 = t.encoding == TextEncoding::Utf8;
+    const RecordType* plain = FindRecordType(static_cast<int8_t>(utf8 ? t.type - 64 : t.type));
+    ASSERT_NE(plain, nullptr) << t.name;
+    EXPECT_EQ(plain->encoding, TextEncoding::Ansi) << t.name;
+    EXPECT_EQ(FindRecordTypeNamed(t.name), plain) << t.name;
+    EXPECT_EQ(EncodingOf(t.type), t.encoding) << t.name;
+    EXPECT_EQ(TypeInEncoding(t.type, TextEncoding::Ansi), plain->type) << t.name;
+    EXPECT_EQ(TypeInEncoding(t.type, TextEncoding::Utf8), plain->type + 64) << t.name;
+    if (utf8) {
+      // The same layout, pass, view and words as its plain type.
+      EXPECT_EQ(t.strings, plain->strings) << t.name;
+      EXPECT_EQ(t.pass, plain->pass) << t.name;
+      EXPECT_EQ(t.onlyFirst, plain->onlyFirst) << t.name;
+      EXPECT_EQ(t.registryView64, plain->registryView64) << t.name;
+      EXPECT_STREQ(t.logWord, plain->logWord) << t.name;
+      EXPECT_EQ(t.failureText == nullptr, plain->failureText == nullptr) << t.name;
+    }
   }
+  EXPECT_EQ(TypeInEncoding(8, TextEncoding::Utf8), 8);  // unknown types stay as they are
+  EXPECT_EQ(EncodingOf(72), TextEncoding::Ansi);
   EXPECT_EQ(FindRecordTypeNamed("Key64"), nullptr);  // the tool's words are exact
   EXPECT_EQ(FindRecordTypeNamed(""), nullptr);
   // The name first, then the passes in the order the run takes them.
@@ -180,6 +210,64 @@ TEST(RecordTypes, EachTypeAndEachNameIsListedOnceAndFoundByIt) {
     EXPECT_LE(static_cast<int>(kRecordTypes[i - 1].pass), static_cast<int>(kRecordTypes[i].pass))
         << kRecordTypes[i].name;
   }
+}
+
+// UTF-8 records are read like their plain twins, and each of their strings is checked:
+// text that is not well-formed UTF-8 is damage at that record's offset.
+TEST(UninstallInfo, ReadsUtf8RecordsAndTheirName) {
+  const std::string jp = "\xE6\x97\xA5\xE6\x9C\xAC";  // two Japanese characters
+  Bytes file = Cat({Record(70, Z("\xD0\xA0\xD0\xB5\xD0\xB4")), Record(67, Z("C:\\" + jp + ".txt")),
+                    Record(69, Z("\xCE\xA9") + Z("\xF0\x9F\x98\x80.lnk")),
+                    Key(0x80000001u, "Software\\" + jp, 65), Record(3, Z("C:\\caf\xE9"))});
+  UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
+  EXPECT_EQ(info.damage, Damage::None);
+  ASSERT_NE(info.appName, nullptr);
+  EXPECT_STREQ(info.appName, "\xD0\xA0\xD0\xB5\xD0\xB4");
+  EXPECT_EQ(info.appNameEncoding, TextEncoding::Utf8);
+  Walked w = Walk(info);
+  EXPECT_EQ(w.types, (std::vector<int>{70, 67, 69, 65, 3}));
+  EXPECT_EQ(w.texts[2], "\xCE\xA9|\xF0\x9F\x98\x80.lnk");
+  EXPECT_EQ(w.texts[3], "2147483649:Software\\" + jp);
+  EXPECT_EQ(w.texts[4], "C:\\caf\xE9");  // ANSI bytes are no UTF-8 and need not be
+
+  Bytes ansiName = Record(6, Z("caf\xE9"));
+  UninstallInfo plain = ReadUninstallInfo(ansiName.data(), static_cast<uint32_t>(ansiName.size()));
+  EXPECT_EQ(plain.appNameEncoding, TextEncoding::Ansi);
+}
+
+TEST(UninstallInfo, InvalidUtf8IsDamageAtThatRecord) {
+  Bytes good = Record(67, Z("C:\\\xC3\xA9"));  // 14 bytes
+  const uint32_t g = static_cast<uint32_t>(good.size());
+  const DamageCase cases[] = {
+      {"overlong file path", Cat({good, Record(67, Z("C:\\\xC0\xAF")), good}), Damage::InvalidUtf8, g, 1},
+      {"surrogate in a directory", Cat({good, Record(66, Z("C:\\\xED\xA0\x80"))}), Damage::InvalidUtf8,
+       g, 1},
+      {"beyond U+10FFFF in a folder", Cat({Record(68, Z("\xF4\x90\x80\x80"))}), Damage::InvalidUtf8, 0,
+       0},
+      {"sequence cut by the terminator", Cat({good, Record(67, Z("C:\\\xE6\x97"))}),
+       Damage::InvalidUtf8, g, 1},
+      {"icon's file name cut", Cat({good, Record(69, Z("App") + Z("\xF0\x9F\x98"))}),
+       Damage::InvalidUtf8, g, 1},
+      {"key's subkey overlong", Cat({good, Key(0x80000002u, "S\xE0\x80\x80", 65)}), Damage::InvalidUtf8,
+       g, 1},
+      {"64-bit key's subkey with an ANSI byte", Cat({good, Key(0x80000002u, "S\xE9", 71)}),
+       Damage::InvalidUtf8, g, 1},
+      {"first name", Cat({Record(70, Z("\xFF")), good}), Damage::InvalidUtf8, 0, 0},
+      // Unterminated comes first: the string is not there to check.
+      {"unterminated UTF-8 path", Cat({good, Record(67, "C:\\\xC3")}), Damage::Unterminated, g, 1},
+  };
+  for (const DamageCase& c : cases) {
+    UninstallInfo info = ReadUninstallInfo(c.file.data(), static_cast<uint32_t>(c.file.size()));
+    EXPECT_EQ(info.damage, c.damage) << c.what;
+    EXPECT_EQ(info.damageOffset, c.offset) << c.what;
+    EXPECT_EQ(info.validEnd, c.offset) << c.what;
+    EXPECT_EQ(Walk(info).types.size(), c.recordsBefore) << c.what;
+  }
+  // A UTF-8 name that is not first is passed over unread, like the plain one: no damage.
+  Bytes later = Cat({good, Record(70, Z("\xFF")), good});
+  UninstallInfo info = ReadUninstallInfo(later.data(), static_cast<uint32_t>(later.size()));
+  EXPECT_EQ(info.damage, Damage::None);
+  EXPECT_EQ(Walk(info).texts, (std::vector<std::string>{"C:\\\xC3\xA9", "-", "C:\\\xC3\xA9"}));
 }
 
 }  // namespace

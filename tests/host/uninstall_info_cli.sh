@@ -10,7 +10,7 @@ examples=$here/../../docs/examples
 expected=$here/uninstall-info-expected
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 cp "$examples/editor.manifest" "$examples/mistakes.manifest" "$examples/typos.manifest" \
-  "$examples/views.manifest" . || exit 1
+  "$examples/views.manifest" "$examples/intl.manifest" . || exit 1
 failed=0
 
 # run NAME CODE ARGS...: runs the tool, expects exit CODE and the output in NAME.txt.
@@ -51,6 +51,12 @@ run dump-views 0 dump views.uninst
 sed 's/System32/Sysnative/' views.manifest >views-fixed.manifest
 run build-views-fixed 0 build views-fixed.manifest -o views-fixed.uninst
 run check-views-fixed 0 check views-fixed.uninst
+
+# Names beyond ASCII and a path past 260 characters: UTF-8 records, each a warning that
+# older uninstallers leave it, so check exits 0.
+run build-intl 0 build intl.manifest -o intl.uninst
+run check-intl 0 check intl.uninst
+run dump-intl 0 dump intl.uninst
 
 # A cut copy ends in a damaged record, which both dump and check report.
 head -c 100 editor-sorted.uninst >cut.uninst

@@ -114,7 +114,11 @@ TEST(ShellNotices, EveryItemIsToldByItsOwnPath) {
   };
   {
     ShellNotices notices;
-    for (const Case& c : cases) notices.Removed(c.event, c.path.c_str());
+    for (const Case& c : cases) {
+      wchar_t wide[MAX_PATH];
+      ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, c.path.c_str(), -1, wide, MAX_PATH), 0);
+      notices.Removed(c.event, wide);
+    }
   }
   PumpUntil([&] { return seen.size() >= sizeof cases / sizeof cases[0]; });
   ASSERT_EQ(seen.size(), sizeof cases / sizeof cases[0]);

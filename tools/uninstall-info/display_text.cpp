@@ -42,7 +42,9 @@ std::string RecordFields(const UninstallRecord& record) {
   std::string fields;
   const RecordType* type = FindRecordType(record.type);
   if (type && type->strings == RecordStrings::RootAndText) fields = RootText(record.root) + " ";
-  fields += Quoted(record.text);
-  if (record.file) fields += " " + Quoted(record.file);
+  // The strings of a UTF-8 record are marked as such, as a C++ source marks UTF-8 text.
+  const char* mark = EncodingOf(record.type) == TextEncoding::Utf8 ? "u8" : "";
+  fields += mark + Quoted(record.text);
+  if (record.file) fields += std::string(" ") + mark + Quoted(record.file);
   return fields;
 }

@@ -9,6 +9,7 @@
 #include "removal/format/record_refusal.h"
 #include "removal/removal_texts.h"
 #include "removal/format/uninstall_info.h"
+#include "removal/format/utf8_text.h"
 #include "tools/uninstall-info/display_text.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/removal_order.h"
@@ -77,6 +78,14 @@ bool RedirectedSoftwareKey(uint32_t root, const char* subkey) {
 
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool IsUtf8Record(const UninstallRecord& r) { return EncodingOf(r.type) == TextEncoding::Utf8; }
+
+// A string's length as the uninstaller measures it: bytes of ANSI text, UTF-16 units of
+// UTF-8 text.
+size_t LengthOf(const UninstallRecord& r, const char* s) {
+  return IsUtf8Record(r) ? Utf16Length(s, strlen(s)) : strlen(s);
 }
 
 // One listing that the order rules look at.
@@ -148,17 +157,28 @@ class Checker {
           std::string(type->name) + " record that is not the first record is passed over");
       return;
     }
+    std::string head = std::string(type->name) + " " + RecordFields(r) + ": ";
     if (type->pass == RecordPass::None) {  // the name, which no pass acts on
-      if (strlen(r.text) > kHeadlineNameRoom) {
+      size_t length = LengthOf(r, r.text);
+      if (length > kHeadlineNameRoom) {
         Add(r.offset, Finding::LongName,
-            "name of " + std::to_string(strlen(r.text)) + " characters is longer than the " +
+            "name of " + std::to_string(length) + " characters is longer than the " +
                 std::to_string(kHeadlineNameRoom) +
                 " the dialog's headline holds; the dialog shows it cut");
       }
+      if (IsUtf8Record(r)) {
+        Warn(r.offset, Finding::Utf8Record,
+             head + "UTF-8 text; an uninstaller from before UTF-8 records passes it over and "
+                    "speaks of \"the application\"");
+      }
       return;
     }
-    std::string head = std::string(type->name) + " " + RecordFields(r) + ": ";
     if (!Accepted(r, type->pass, head)) return;
+    if (IsUtf8Record(r)) {
+      Warn(r.offset, Finding::Utf8Record,
+           head + "UTF-8 text; an uninstaller from before UTF-8 records passes it over and "
+                  "leaves the item");
+    }
     ++report_.actedOn[static_cast<size_t>(type->pass) - 1];
     Listed listed = {r.offset, type->name, RecordFields(r), ComparablePath(r.text, true)};
     switch (type->pass) {
@@ -183,7 +203,7 @@ class Checker {
   // author meant.
   bool Accepted(const UninstallRecord& r, RecordPass pass, const std::string& head) {
     if (pass == RecordPass::None) return false;
-    Refusal refusal = RefusalOf(r, programs_.c_str(), nullptr);
+    Refusal refusal = RefusalOf(r, {programs_.c_str(), programs_.c_str()}, nullptr);
     if (refusal != Refusal::None) {
       AddRefusal(r, pass, refusal, head);
       return false;
@@ -234,8 +254,15 @@ class Checker {
   // The finding and the words for a record the run refuses.
   void AddRefusal(const UninstallRecord& r, RecordPass pass, Refusal refusal,
                   const std::string& head) {
-    const std::string tooLong = "path of " + std::to_string(strlen(r.text)) +
-                                " characters does not fit the uninstaller's 260-character buffer";
+    // ANSI records fit 260-character buffers; UTF-8 ones the long-path limit, counted in
+    // UTF-16 units with the "\\?\" the uninstaller puts in front.
+    const bool utf8 = IsUtf8Record(r);
+    const std::string limit =
+        utf8 ? "the long-path limit of " + std::to_string(kLongPathUnits) + " UTF-16 units"
+             : std::string("the uninstaller's 260-character buffer");
+    const std::string tooLong = "path of " + std::to_string(LengthOf(r, r.text)) +
+                                (utf8 ? " UTF-16 units" : " characters") + " does not fit " +
+                                limit;
     bool icon = pass == RecordPass::StartMenuIcons;
     switch (refusal) {
       case Refusal::None: return;
@@ -247,8 +274,11 @@ class Checker {
           Add(r.offset, Finding::DoesNotFit, head + "subkey " + tooLong.substr(5) + "; not removed");
         else
           Add(r.offset, Finding::DoesNotFit,
-              head + "path does not fit 260 characters below a Programs folder of " +
-                  std::to_string(programs_.size()) + " characters; skipped");
+              head + "path does not fit " +
+                  (utf8 ? limit : std::string("260 characters")) + " below a Programs folder of " +
+                  std::to_string(utf8 ? Utf16Length(programs_.data(), programs_.size())
+                                      : programs_.size()) +
+                  (utf8 ? " units" : " characters") + "; skipped");
         return;
       case Refusal::TrimmedName:
         if (pass == RecordPass::Directories)

@@ -20,7 +20,8 @@ enum class Finding {
   UnknownType,          // passed over
   MisplacedName,        // a name record that is not the first record: passed over
   LongName,             // cut to fit the dialog's headline
-  DoesNotFit,           // a path that does not fit its 260-character buffer: not acted on
+  DoesNotFit,           // a path over its limit (260 characters, or the long-path limit of a
+                        // UTF-8 record): not acted on
   NotFullPath,          // a relative path: resolved against the uninstaller's temp directory
   Wildcard,             // "*" or "?": a directory is not removed, a file delete fails
   TrimmedName,          // a directory's last part, or any Start-menu part, ends in a dot or blank
@@ -35,6 +36,7 @@ enum class Finding {
   // Warnings: right or wrong depending on how the installer wrote the item.
   Key32BitView,         // an HKLM\Software key of type 1: the 32-bit view on 64-bit Windows
   System32Path,         // a file or directory in Windows\System32: SysWOW64 on 64-bit Windows
+  Utf8Record,           // UTF-8 text, which uninstallers from before UTF-8 records pass over
 };
 
 struct CheckProblem {

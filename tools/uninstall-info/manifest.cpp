@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "removal/format/utf8_text.h"
 #include "tools/uninstall-info/display_text.h"
 
 namespace {
@@ -40,10 +41,14 @@ const char* TextNeeded(RecordPass pass) {
 
 // "name, file, ... or key64": the entries in the order of the record table.
 std::string EntryWords() {
-  std::string words;
+  std::vector<const char*> names;  // a UTF-8 twin has its plain type's word
   for (size_t i = 0; i < kRecordTypeCount; ++i) {
-    if (i > 0) words += i + 1 == kRecordTypeCount ? " or " : ", ";
-    words += kRecordTypes[i].name;
+    if (kRecordTypes[i].encoding == TextEncoding::Ansi) names.push_back(kRecordTypes[i].name);
+  }
+  std::string words;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) words += i + 1 == names.size() ? " or " : ", ";
+    words += names[i];
   }
   return words;
 }
@@ -157,6 +162,8 @@ bool ParseManifest(const char* text, size_t size, std::vector<UninstallEntry>* e
     UninstallEntry entry;
     if (line.find('\0') != std::string::npos) {
       message = "holds a NUL byte, which would end the string early";
+    } else if (!IsValidUtf8(line.data(), line.size())) {
+      message = "is not valid UTF-8 text; write the manifest in UTF-8";
     } else {
       message = ParseEntry(line, &sawName, &entry);
     }

@@ -10,8 +10,9 @@
 //   key64 HKLM Software\Maker\App    the same, in the 64-bit registry view
 // The entry words are the names of the record table (removal/record_types.h).
 // Blank lines and lines starting with "#" are skipped; spaces around an entry are not
-// part of it. Bytes are copied as they stand, so the text must be in the ANSI code page
-// of the machines the file is for. Used by the tool's build verb and its fuzz target.
+// part of it. The text is UTF-8, and a line that is not is an error; the writer puts
+// plain ASCII into the plain record types and any other text into their UTF-8 twins.
+// Used by the tool's build verb and its fuzz target.
 
 #include <cstddef>
 #include <string>

@@ -4,9 +4,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "removal/format/utf8_text.h"
+
 namespace {
 
 bool HoldsNul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+bool IsUtf8(const std::string& s) { return IsValidUtf8(s.data(), s.size()); }
+bool IsPlainAscii(const std::string& s) { return IsAscii(s.data(), s.size()); }
+
+// A file, directory or subkey within the limits of a plain record; Start-menu names are
+// measured below the user's Programs folder, which only the uninstaller knows.
+bool FitsPlainRecord(RecordPass pass, const std::string& text) {
+  switch (pass) {
+    case RecordPass::Files: return FileFits(text.c_str());
+    case RecordPass::Directories: return DirectoryFits(text.c_str());
+    case RecordPass::Registry: return SubkeyFits(text.c_str());
+    default: return true;
+  }
+}
 
 std::string Terminated(const std::string& s) { return s + '\0'; }
 
@@ -76,21 +92,31 @@ bool UninstallInfoWriter::AddRegistryKey64(uint32_t root, const std::string& sub
   return Add(RegistryKey64Entry(root, subkey));
 }
 
-// Lays out the payload as the type's row in the record table says.
+// Lays out the payload as the type's row in the record table says, in the type whose
+// encoding the text needs.
 bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
   const RecordType* type = FindRecordType(entry.type);
   if (!type) return Append(entry.type, entry.payload);
+  bool twoStrings = type->strings == RecordStrings::TextAndFile;
+  const std::string file = twoStrings ? entry.file : std::string();
+  if (HoldsNul(entry.text) || HoldsNul(file) || !IsUtf8(entry.text) || !IsUtf8(file))
+    return false;
+  // Plain ASCII is the same text in every encoding, so any uninstaller reads it as the
+  // plain type; anything else goes into the UTF-8 twin, which older ones pass over. So
+  // does a path or subkey too long for a plain record's 260-character buffer, which no
+  // uninstaller acts on as a plain record but this one does as a UTF-8 one.
+  int8_t written = entry.type;
+  if (!IsPlainAscii(entry.text) || !IsPlainAscii(file) || !FitsPlainRecord(type->pass, entry.text))
+    written = TypeInEncoding(entry.type, TextEncoding::Utf8);
   switch (type->strings) {
     case RecordStrings::Text:
-      return !HoldsNul(entry.text) && Append(entry.type, Terminated(entry.text));
+      return Append(written, Terminated(entry.text));
     case RecordStrings::TextAndFile:
-      if (HoldsNul(entry.text) || HoldsNul(entry.file)) return false;
-      return Append(entry.type, Terminated(entry.text) + Terminated(entry.file));
+      return Append(written, Terminated(entry.text) + Terminated(entry.file));
     case RecordStrings::RootAndText: {
-      if (HoldsNul(entry.text)) return false;
       std::string root(4, '\0');
       for (int i = 0; i < 4; ++i) root[i] = static_cast<char>(entry.root >> (8 * i));
-      return Append(entry.type, root + Terminated(entry.text));
+      return Append(written, root + Terminated(entry.text));
     }
   }
   return false;

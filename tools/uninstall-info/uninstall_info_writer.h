@@ -13,9 +13,12 @@
 #include "removal/format/uninstall_info.h"  // the record types REC_FILE, ...
 
 // One item of the file. text is the path, folder name, subkey path or display name;
-// file is the icon's file name (REC_STARTMENU_ICON only); root the registry root
-// (REC_REGISTRY_KEY and REC_REGISTRY_KEY_64 only). A type outside 1 to 7 is written with
-// payload as it stands.
+// file is the icon's file name (icons only); root the registry root (keys only). Both
+// texts are UTF-8. type is one of the record types: a plain type (REC_FILE, ...) is
+// written as itself when its texts are plain ASCII and as its UTF-8 twin
+// (REC_FILE_UTF8, ...) otherwise, or when its path or subkey is too long for a plain
+// record's 260-character buffer; a twin is written as itself. A type the format does
+// not define is written with payload as it stands.
 struct UninstallEntry {
   int8_t type = 0;
   uint32_t root = 0;
@@ -35,9 +38,10 @@ UninstallEntry AppNameEntry(const std::string& name);
 
 class UninstallInfoWriter {
  public:
-  // Each Add appends one record in the order called. The uninstaller reads strings up to
-  // their first NUL, so a string that holds one is refused: false, nothing appended. So is
-  // a record or a file that would pass the 32-bit lengths of the format.
+  // Each Add appends one record in the order called, its strings UTF-8. The uninstaller
+  // reads strings up to their first NUL, so a string that holds one is refused: false,
+  // nothing appended. So is a string that is not valid UTF-8, and a record or a file that
+  // would pass the 32-bit lengths of the format.
   bool AddAppName(const std::string& name);  // counts only as the first record
   bool AddFile(const std::string& path);
   bool AddDirectory(const std::string& path);
