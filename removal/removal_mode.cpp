@@ -46,24 +46,6 @@ HANDLE OpenParentProcess() {
 
 namespace {
 
-int RunDialog(HINSTANCE instance, const char* path, const RunSettings& settings) {
-  void* memory = malloc(sizeof(UninstallDialog));
-  if (!memory) return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
-  UninstallDialog* dialog = new (memory) UninstallDialog(instance, path);
-  dialog->settings = &settings;
-  dialog->RunModal(IDD_REMOVE, nullptr, instance);
-  // Whatever ended the modal loop (a WM_QUIT posted by another program, say), the
-  // worker may still be using the object: it is destroyed only after the worker.
-  if (dialog->workerThread) {
-    WaitForSingleObject(dialog->workerThread, INFINITE);
-    CloseHandle(dialog->workerThread);
-    dialog->workerThread = nullptr;
-  }
-  int code = dialog->exitCode;
-  delete dialog;  // runs the destructors and gives the memory back with free()
-  return code;
-}
-
 const char* QuietnessName(Quietness q) {
   return q == Quietness::VerySilent ? "/VERYSILENT" : q == Quietness::Silent ? "/SILENT" : "none";
 }
@@ -121,7 +103,7 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
       WaitForSingleObject(parent, INFINITE);
     }
     code = settings.quietness == Quietness::VerySilent ? RunSilently(switches.rest, settings)
-                                                        : RunDialog(instance, switches.rest, settings);
+                                                        : RunUninstallDialog(instance, switches.rest, settings);
   }
   if (settings.link) settings.link->Report(code);
   char end[64];

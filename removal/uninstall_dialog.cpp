@@ -1,8 +1,11 @@
 #include "removal/uninstall_dialog.h"
 
-#include "res/messages.h"
+#include <cstdlib>
+#include <new>
+
 #include "dlglib/thread_wait.h"
 #include "removal/exit_codes.h"
+#include "res/messages.h"
 #include "removal/dialog_worker.h"
 
 /* How the worker and the dialog share this object:
@@ -85,4 +88,26 @@ INT_PTR UninstallDialog::EndAfterWorker() {
 DWORD WINAPI RemovalWorker(LPVOID parameter) {
   RunRemoval(static_cast<UninstallDialog*>(parameter));
   return 0;
+}
+
+int RunUninstallDialog(HINSTANCE instance, const char* path, const RunSettings& settings) {
+  void* memory = malloc(sizeof(UninstallDialog));
+  if (!memory) return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
+  UninstallDialog* dialog = new (memory) UninstallDialog(instance, path);
+  dialog->settings = &settings;
+  dialog->RunModal(IDD_REMOVE, nullptr, instance);
+  // Whatever ended the modal loop (a WM_QUIT posted by another program, say), the
+  // worker may still be using the object: it is destroyed only after the worker.
+  if (dialog->workerThread) {
+    WaitForSingleObject(dialog->workerThread, INFINITE);
+    CloseHandle(dialog->workerThread);
+    dialog->workerThread = nullptr;
+  }
+  int code = dialog->exitCode;
+  delete dialog;  // runs the destructors and gives the memory back with free()
+  // No worker said how the run went: the dialog could not be made, or its loop ended
+  // before the worker began. Nothing was removed.
+  if (code == kExitCodeNotSet)
+    code = StopRun(settings, nullptr, msg::kWorkerFailed, kExitFatal, MB_ICONWARNING);
+  return code;
 }

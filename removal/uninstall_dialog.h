@@ -18,6 +18,8 @@
 constexpr int kPassMarkers[kRecordPassCount] = {IDC_MARK_FILES, IDC_MARK_DIRS, IDC_MARK_ICONS,
                                                 IDC_MARK_FOLDERS, IDC_MARK_REGISTRY};
 
+constexpr int kExitCodeNotSet = -1;
+
 class UninstallDialog : public Dialog {
  public:
   UninstallDialog(HINSTANCE instance, const char* path);
@@ -39,7 +41,7 @@ class UninstallDialog : public Dialog {
   ScopedGdiObject arrowBitmap;
   ScopedGdiObject doneBitmap;
   const RunSettings* settings = nullptr;  // quietness, log and launcher of this run
-  int exitCode = 0;                       // set by the worker
+  int exitCode = kExitCodeNotSet;         // set by the worker, or by a failure to start it
 
  private:
   INT_PTR EndAfterWorker();
@@ -47,3 +49,9 @@ class UninstallDialog : public Dialog {
 
 // The worker thread's start routine; the parameter is the dialog.
 DWORD WINAPI RemovalWorker(LPVOID parameter);
+
+// The removal with its dialog, from the program's module instance: makes the dialog, runs
+// it modally and destroys it once its worker has ended. The exit code; a dialog that could
+// not be made, or that ended before its run could say how it went, is reported as a run
+// that could not start (1603), never as a removal that went well.
+int RunUninstallDialog(HINSTANCE instance, const char* path, const RunSettings& settings);

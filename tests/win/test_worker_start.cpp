@@ -31,31 +31,43 @@ HANDLE WINAPI FailingCreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_
   return nullptr;
 }
 
-// Points this module's import of kernel32!CreateThread at replacement; the entry it held
-// into *previous. False when the module imports no such function.
-bool PatchCreateThread(CreateThreadFn replacement, CreateThreadFn* previous) {
+// Points this module's import of dll!function at replacement; the entry it held into
+// *previous. False when the module imports no such function.
+bool PatchImport(const char* dll, const char* function, void* replacement, void** previous) {
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "kernel32.dll") != 0) continue;
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
     for (; names->u1.AddressOfData; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (strcmp(reinterpret_cast<const char*>(byName->Name), "CreateThread") != 0) continue;
+      if (strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
       DWORD old;
       if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old))
         return false;
-      *previous = reinterpret_cast<CreateThreadFn>(slots->u1.Function);
+      *previous = reinterpret_cast<void*>(slots->u1.Function);
       slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
       return true;
     }
   }
   return false;
+}
+
+bool PatchCreateThread(CreateThreadFn replacement, CreateThreadFn* previous) {
+  void* held = nullptr;
+  bool patched = PatchImport("kernel32.dll", "CreateThread", reinterpret_cast<void*>(replacement), &held);
+  *previous = reinterpret_cast<CreateThreadFn>(held);
+  return patched;
+}
+
+INT_PTR WINAPI FailingDialogBox(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return -1;
 }
 
 // Presses OK on every message box of this process until stopped, keeping the last text.
@@ -127,5 +139,29 @@ TEST(WorkerStart, AFailureToStartTheWorkerIsReportedAsAStoppedRun) {
     EXPECT_NE(ReadText(logPath).find(std::string("Stopped: ") + msg::kWorkerFailed), std::string::npos)
         << ReadText(logPath);
   }
+  FreeLibrary(program);
+}
+
+// A dialog that cannot be made never starts its worker: the run is reported as stopped,
+// never as a removal that went well.
+TEST(WorkerStart, ADialogThatCannotBeMadeIsAStoppedRunNotASuccess) {
+  HMODULE program = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  std::string logPath = FreshDirectory("dialog-box") + "\\run.log";
+  RunLog log;
+  ASSERT_EQ(log.Open(logPath.c_str()), RunLog::Opened);
+  RunSettings settings;
+  settings.quietness = Quietness::Silent;
+  settings.log = &log;
+  void* real = nullptr;
+  ASSERT_TRUE(PatchImport("user32.dll", "DialogBoxParamA", reinterpret_cast<void*>(FailingDialogBox),
+                          &real));
+  int code = RunUninstallDialog(program, "C:\\t\\dialog-box\\never-read.dat", settings);
+  void* failing = nullptr;
+  ASSERT_TRUE(PatchImport("user32.dll", "DialogBoxParamA", real, &failing));
+  log.Close();
+  EXPECT_EQ(code, kExitFatal);
+  EXPECT_NE(ReadText(logPath).find(std::string("Stopped: ") + msg::kWorkerFailed), std::string::npos)
+      << ReadText(logPath);
   FreeLibrary(program);
 }
