@@ -12,26 +12,10 @@ kit=${RZ_EMU_KIT:-$(dirname "$root")/wine10-emu}
 # Changing anything below, emu-init.sh or the prefix's making: change this line too.
 recipe="reruzove emulated machine 1: debian 12 linux-image amd64; busybox-static; prefix by wineboot -i in the guest"
 modules="virtio_ring virtio virtio_pci_modern_dev virtio_pci_legacy_dev virtio_pci 9pnet 9pnet_virtio netfs fscache 9p overlay"
-stamp_name=.reruzove-recipe
+. "$here/made-once.sh"
 want="$recipe; $(cat "$root/.reruzove-recipe"); $(sha256sum <"$here/emu-init.sh" | cut -c1-16)"
 
-finished() { [ -f "$kit/$stamp_name" ] && [ "$(cat "$kit/$stamp_name")" = "$want" ]; }
-if finished; then
-  echo "$kit"
-  exit 0
-fi
-
-mkdir -p "$(dirname "$kit")"
-exec 9>"$kit.lock"
-flock 9
-if finished; then
-  echo "$kit"
-  exit 0
-fi
-if [ -e "$kit" ] && [ ! -f "$kit/$stamp_name" ]; then
-  echo "emu-kit: $kit is there but was not made by this script; remove it first" >&2
-  exit 2
-fi
+made_once "$kit" "$want"
 for tool in qemu-system-x86_64 cpio gzip dpkg-deb apt-get; do
   command -v "$tool" >/dev/null 2>&1 ||
     { echo "emu-kit: $tool is missing (tools/setup.sh installs it)" >&2; exit 2; }

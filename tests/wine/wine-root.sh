@@ -9,34 +9,14 @@ set -euo pipefail
 root=${RZ_WINE_ROOT:-/var/cache/reruzove/wine10-root}
 # Changing anything below that goes into the root: change this line too.
 recipe="reruzove wine root 1: trixie minbase; wine64 libwine:i386 xvfb xauth fonts-wine procps; i386-windows beside x86_64-windows"
-stamp_name=.reruzove-recipe
+. "$(dirname "$0")/made-once.sh"
 
 case "$root" in
   /*/*) ;;
   *) echo "wine-root: $root is not a folder the root can be made in" >&2; exit 2 ;;
 esac
 
-finished() { [ -f "$root/$stamp_name" ] && [ "$(cat "$root/$stamp_name")" = "$recipe" ]; }
-
-if finished; then
-  echo "$root"
-  exit 0
-fi
-
-mkdir -p "$(dirname "$root")"
-# One maker at a time; whoever waited finds the root finished.
-exec 9>"$root.lock"
-flock 9
-if finished; then
-  echo "$root"
-  exit 0
-fi
-
-# Only a root that this script made is ever removed.
-if [ -e "$root" ] && [ ! -f "$root/$stamp_name" ]; then
-  echo "wine-root: $root is there but was not made by this script; remove it first" >&2
-  exit 2
-fi
+made_once "$root" "$recipe"
 
 for tool in debootstrap bwrap; do
   command -v "$tool" >/dev/null 2>&1 ||
