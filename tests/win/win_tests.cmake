@@ -84,8 +84,8 @@ rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp STARTS_PROGRAM
             LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere)
 
-# The emulated machine's one boot for the PE32 runs above, where they need it; reported
-# skipped at once on a kernel that runs 32-bit code. Its first run on a machine also makes
+# The emulated machine's one boot for the PE32 runs above, where they need it; on a kernel
+# that runs 32-bit code it only notes that they run here, and passes at once. Its first run on a machine also makes
 # the machine's kit (tests/wine/emu-kit.sh: a kernel download and minutes of wineboot).
 if(NOT WIN32)
   get_property(suites GLOBAL PROPERTY RZ_EMU_SUITES)

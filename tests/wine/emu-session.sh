@@ -5,8 +5,9 @@
 # RZ_PE32_EMULATE=0 never. Writes RESULTS/mode, one line: "native" (the kernel runs 32-bit
 # code: run.sh starts the PE32 here), "emulated" (RESULTS/NAME.out and NAME.rc hold each
 # suite's output and exit code), or "none: REASON". A suite listed after --not-emulated is
-# not run in the machine; RESULTS/NAME.none says why. Exit code 77 (skipped) where the
-# machine is not booted, 0 once it ran, 1 when it could not.
+# not run in the machine; RESULTS/NAME.none says why. Exit code 0 where the kernel runs
+# 32-bit code (the PE32 runs take place here) and once the machine ran, 77 (skipped) where
+# RZ_PE32_EMULATE=0 turned it off, 1 when it could not run.
 # Usage: emu-session.sh RESULTS PROBE SECONDS
 #          [--suite NAME SECONDS [--kind KIND] [--stage FILE]... [--link LINK=TARGET]... EXE]...
 #          [--not-emulated REASON NAME...]
@@ -25,7 +26,9 @@ case "${RZ_PE32_EMULATE:-}" in
   "")
     "$probe"
     case $? in
-      0) say "native"; echo "emu-session: this kernel runs 32-bit code: no emulated machine"; exit 77 ;;
+      0) say "native"
+         echo "emu-session: this kernel runs 32-bit code: the PE32 runs here, no emulated machine is needed"
+         exit 0 ;;
       1) why="this kernel runs no 32-bit code" ;;
       *) say "none: the 32-bit code probe failed"; exit 1 ;;
     esac ;;

@@ -33,7 +33,7 @@ case_() {
 }
 
 { line 1 wine32.win_entry_tests Passed; line 2 wine64.win_entry_tests Passed
-  line 3 wine32.win_dialog_tests Passed; line 4 wine32.emulated '***Skipped'; } |
+  line 3 wine32.win_dialog_tests Passed; line 4 wine32.emulated Passed; } |
   case_ native-all-passed native 0 "tested natively under Wine's WoW64 (this kernel runs 32-bit code); 2 of 2 runs passed"
 
 { line 1 wine32.win_entry_tests '***Skipped'; line 2 wine32.win_dialog_tests Passed; } |
