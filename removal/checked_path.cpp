@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "removal/wide_text.h"
+
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -35,8 +37,7 @@ bool MakeCheckedForm(const wchar_t* path, wchar_t* out) {
 
 bool MakeCheckedFormA(const char* path, wchar_t* out) {
   wchar_t wide[kWidePath];
-  return MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kWidePath) > 0 &&
-         MakeCheckedForm(wide, out);
+  return ToWide(CP_ACP, path, wide, kWidePath) && MakeCheckedForm(wide, out);
 }
 
 namespace {

@@ -1,8 +1,5 @@
 #include "removal/launcher_link.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "dlglib/bounded_format.h"
 #include "removal/exit_codes.h"
 
