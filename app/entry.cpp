@@ -5,31 +5,38 @@
 
 #include "app/command_line.h"
 #include "app/dll_search.h"
-#include "res/messages.h"
 #include "app/relaunch.h"
+#include "app/startup.h"
 #include "dlglib/system_lookup.h"
 #include "removal/removal_mode.h"
+#include "res/messages.h"
 
-// The runtime's own start-up code, which the program's entry hands over to.
-extern "C" int WinMainCRTStartup();
+// The linker's list of static constructors: -1, their addresses, then null.
+using Constructor = void (*)();
+extern "C" Constructor __CTOR_LIST__[];
+// The image's own header, whose address is the module's instance handle.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-// The program's entry point (the linker is told so): restricts the DLL search before the
-// runtime's start-up code runs, since that code already loads DLLs by name (the stack
-// protector's set-up asks the system for random numbers).
+// The program's entry point (the linker is told so). The DLL search is restricted before
+// anything can load a DLL by name, and the guard is set before any function that checks
+// it runs; this function checks none.
 extern "C"
 #if defined(__i386__)
 __attribute__((force_align_arg_pointer))
 #endif
-int RzStartup() {
+__attribute__((no_stack_protector, noreturn)) void RzStartup() {
   RestrictDllSearch();
-  return WinMainCRTStartup();
+  SetStackGuard();
+  // Constructors run last to first, as the linker lists them.
+  size_t count = 0;
+  while (__CTOR_LIST__[count + 1]) ++count;
+  for (size_t i = count; i > 0; --i) __CTOR_LIST__[i]();
+  char* commandLine = const_cast<char*>(SkipProgramName(GetCommandLineA(), IsAnsiLeadByte));
+  ExitProcess(static_cast<UINT>(WinMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr,
+                                        commandLine, SW_SHOWDEFAULT)));
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*startupCommandLine*/,
-                   int /*show*/) {
-  // The start-up code's own view of the command line differs between toolchains; the
-  // rules the modes depend on are applied here to the raw line instead.
-  const char* commandLine = SkipProgramName(GetCommandLineA(), IsAnsiLeadByte);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine, int /*show*/) {
   ModeChoice choice = ChooseMode(commandLine);
   switch (choice.mode) {
     case StartMode::Removal:

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The release checks of both executables: PE images of their machine and the GUI
 # subsystem, importing system DLLs only, marked for ASLR and DEP, carrying manifest 1
-# and every resource in language 1033; the shipped PE32 also stripped, without debug
+# and every resource in language 1033; the shipped PE32 also at most 64 KiB, stripped, without debug
 # information and without build-machine paths; both entered at the program's own entry. Exits non-zero when any check fails.
 # Usage: check_release.sh PE32-EXE PE32+-EXE SOURCE-DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 win32=$1; win64=$2; source_dir=$3
 rc=0
-# The entry point is the program's own, which restricts the DLL search before the
-# runtime's start-up code loads anything.
+# The entry point is the program's own start-up code, which restricts the DLL search
+# before anything loads a DLL by name.
 python3 "$here/pe_check.py" --machine i386 --shipped --entry RzStartup "$(dirname "$win32")/reruzove.map" \
   --forbid /work/ --forbid /usr/ --forbid /build/ --forbid "$source_dir" "$win32" || rc=1
 python3 "$here/pe_check.py" --machine x86-64 --entry RzStartup "$(dirname "$win64")/reruzove.map" \

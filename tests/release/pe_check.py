@@ -6,7 +6,7 @@ Usage: pe_check.py --machine i386|x86-64 [--shipped] [--forbid TEXT]... FILE
 Checks that FILE is a PE image for the machine, of the GUI subsystem, importing system
 DLLs only, marked for ASLR (with its relocations kept) and DEP, carrying manifest 1,
 with every resource in language 1033. --shipped adds what the program that goes to
-users must also be: no debug sections, directory or symbol table, and none of the
+users must also be: at most 64 KiB, no debug sections, directory or symbol table, and none of the
 --forbid texts (build-machine paths) anywhere in its bytes. Prints one PASS or FAIL line
 per check and exits 1 when any check fails.
 """
@@ -25,6 +25,7 @@ NX_COMPAT = 0x0100
 RT_MANIFEST = 24
 LANG_EN_US = 1033
 DEBUG_TYPE_CODEVIEW = 2
+SHIPPED_MAX_BYTES = 64 * 1024  # the program that ships fits in 64 KiB
 
 # Windows' own DLLs that a static build may import; compared without case.
 SYSTEM_DLLS = {
@@ -262,6 +263,8 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
                                  "; a CodeView debug directory" if codeview else ""))
         note("stripped", image.symbol_table == 0 and image.symbol_count == 0,
              "symbol table at 0x%x with %d symbols" % (image.symbol_table, image.symbol_count))
+        note("size", len(data) <= SHIPPED_MAX_BYTES,
+             "%d bytes; at most %d" % (len(data), SHIPPED_MAX_BYTES))
         found = [text for text in forbidden if text and text.encode() in data]
         note("no-build-paths", not found,
              "found %s" % ", ".join(repr(t) for t in found) if found else "none of %d texts found" % len(forbidden))

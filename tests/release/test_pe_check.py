@@ -119,6 +119,13 @@ class ReleaseChecks(unittest.TestCase):
             for path in FORBIDDEN:
                 self.assertEqual(failed(d.data + b"C:" + path.encode() + b"x.cpp", machine), ["no-build-paths"])
 
+    def test_a_shipped_program_over_64_kib_fails(self):
+        for machine, d in self.each():
+            padded = d.data + bytes(pe_check.SHIPPED_MAX_BYTES - len(d.data))
+            self.assertEqual(failed(padded, machine), [])
+            self.assertEqual(failed(padded + b"\0", machine), ["size"])
+            self.assertEqual(failed(padded + b"\0", machine, shipped=False), [])
+
     def test_a_truncated_file_fails_without_a_crash(self):
         for machine, d in self.each():
             self.assertIn("pe-image", failed(d.data[:0x100], machine))

@@ -1,0 +1,20 @@
+#pragma once
+// The program's own start-up, in place of the C runtime's: the entry point restricts the
+// DLL search, sets the stack protector's guard from the system's random generator, runs
+// the static constructors, hands WinMain the command line without the program's name and
+// ends the process with WinMain's result. The runtime's start-up code is not linked in,
+// which keeps its file handling, argument parsing and error reporting out of the program.
+
+#include <cstdint>
+
+// Sets the stack protector's guard to a fresh random value. Must be called while no
+// function that checks the guard is running, so only from the entry point, before
+// anything else that could check it.
+void SetStackGuard();
+
+// The guard the stack protector compares with, for the tests.
+extern "C" uintptr_t __stack_chk_guard;
+
+// Called by a function whose guard was overwritten: ends the process at once with
+// STATUS_STACK_BUFFER_OVERRUN, running nothing of the damaged process on the way.
+extern "C" [[noreturn]] void __stack_chk_fail();
