@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release checks of both executables: PE images of their machine and the GUI
-# subsystem, importing system DLLs only, marked for ASLR and DEP, carrying manifest 1
-# and every resource in language 1033; the shipped PE32 also at most 64 KiB, stripped, without debug
-# information and without build-machine paths; both entered at the program's own entry. Exits non-zero when any check fails.
+# subsystem, importing system DLLs only, marked for ASLR and DEP, with read-only constant
+# data, carrying manifest 1 and every resource in language 1033; the shipped PE32 also at
+# most 64 KiB, stripped, without debug information and without build-machine paths; both
+# entered at the program's own entry. Exits non-zero when any check fails.
 # Usage: check_release.sh PE32-EXE PE32+-EXE SOURCE-DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

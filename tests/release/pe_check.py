@@ -4,10 +4,11 @@
 Usage: pe_check.py --machine i386|x86-64 [--shipped] [--forbid TEXT]... FILE
 
 Checks that FILE is a PE image for the machine, of the GUI subsystem, importing system
-DLLs only, marked for ASLR (with its relocations kept) and DEP, carrying manifest 1,
-with every resource in language 1033. --shipped adds what the program that goes to
-users must also be: at most 64 KiB, no debug sections, directory or symbol table, and none of the
---forbid texts (build-machine paths) anywhere in its bytes. Prints one PASS or FAIL line
+DLLs only, marked for ASLR (with its relocations kept) and DEP, with read-only constant
+data, carrying manifest 1, with every resource in language 1033. --shipped adds what the
+program that goes to users must also be: at most 64 KiB, no debug sections, directory or
+symbol table, and none of the --forbid texts (build-machine paths) anywhere in its
+bytes. Prints one PASS or FAIL line
 per check and exits 1 when any check fails.
 """
 
@@ -22,6 +23,7 @@ FILE_RELOCS_STRIPPED = 0x0001
 DYNAMIC_BASE = 0x0040
 HIGH_ENTROPY_VA = 0x0020
 NX_COMPAT = 0x0100
+SCN_MEM_WRITE = 0x80000000
 RT_MANIFEST = 24
 LANG_EN_US = 1033
 DEBUG_TYPE_CODEVIEW = 2
@@ -69,12 +71,16 @@ class Image:
         self.directories = [struct.unpack_from("<II", self.need(self.optional + directories_at + 8 * i, 8))
                             for i in range(count)]
         self.sections = []
+        self.section_flags = {}
+        self.section_headers = {}
         table = self.optional + optional_size
         for i in range(self.section_count):
             raw = self.need(table + 40 * i, 40)
             name = raw[:8].rstrip(b"\0").decode("latin-1")
             virtual_size, rva, raw_size, raw_offset = struct.unpack_from("<IIII", raw, 8)
             self.sections.append((self.long_name(name), rva, max(virtual_size, raw_size), raw_offset, raw_size))
+            self.section_flags[name] = struct.unpack_from("<I", raw, 36)[0]
+            self.section_headers[name] = table + 40 * i
 
     def need(self, offset, size):
         if offset < 0 or size < 0 or offset + size > len(self.data):
@@ -217,6 +223,11 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
          % (image.dll_characteristics, relocations, image.characteristics))
     note("dep", image.dll_characteristics & NX_COMPAT,
          "DllCharacteristics 0x%04x" % image.dll_characteristics)
+    # Constant data (texts, tables, the import names) stays read-only: a linker script
+    # that merges it into the writable data would leave it open to any stray write.
+    rdata = image.section_flags.get(".rdata")
+    note("read-only-data", rdata is not None and not rdata & SCN_MEM_WRITE,
+         ".rdata %s" % ("missing" if rdata is None else "flags 0x%08x" % rdata))
 
     try:
         resources = image.resources()

@@ -75,6 +75,16 @@ class ReleaseChecks(unittest.TestCase):
             d.put16(d.image.optional + 70, flags & ~pe_check.NX_COMPAT)
             self.assertEqual(failed(d.data, machine), ["dep"])
 
+    def test_writable_or_missing_constant_data_fails(self):
+        for machine, d in self.each():
+            header = d.image.section_headers[".rdata"]
+            flags = d.image.section_flags[".rdata"]
+            d.put32(header + 36, flags | pe_check.SCN_MEM_WRITE)
+            self.assertEqual(failed(d.data, machine), ["read-only-data"])
+            d.put32(header + 36, flags)
+            d.data[header:header + 6] = b".rdat_"
+            self.assertEqual(failed(d.data, machine), ["read-only-data"])
+
     def test_stripped_relocations_fail_aslr(self):
         for machine, d in self.each():
             d.put16(d.image.pe + 4 + 18, d.image.characteristics | pe_check.FILE_RELOCS_STRIPPED)
