@@ -1,14 +1,18 @@
 // The program's entry: chooses between the notice, launcher mode and removal mode from
-// the command line alone. The exit code tells how the removal ended (0 for the notice).
+// the command line alone, which every mode reads in UTF-8. The exit code tells how the removal ended (0 for the notice).
 
 #include <windows.h>
+
+#include <cstdlib>
+#include <cwchar>
 
 #include "app/command_line.h"
 #include "app/dll_search.h"
 #include "app/relaunch.h"
 #include "app/startup.h"
-#include "dlglib/system_lookup.h"
+#include "removal/exit_codes.h"
 #include "removal/removal_mode.h"
+#include "removal/wide_text.h"
 #include "res/messages.h"
 
 // The linker's list of static constructors: -1, their addresses, then null.
@@ -31,7 +35,14 @@ __attribute__((no_stack_protector, noreturn)) void RzStartup() {
   size_t count = 0;
   while (__CTOR_LIST__[count + 1]) ++count;
   for (size_t i = count; i > 0; --i) __CTOR_LIST__[i]();
-  char* commandLine = const_cast<char*>(SkipProgramName(GetCommandLineA(), IsAnsiLeadByte));
+  // The command line in UTF-8, so a path in any language reaches the calls whole, where
+  // the ANSI form would have turned what the code page lacks into "?". UTF-8 holds no lead
+  // byte whose trail byte could look like a quote or a blank.
+  const wchar_t* wide = GetCommandLineW();
+  size_t room = 3 * wcslen(wide) + 1;
+  char* line = static_cast<char*>(malloc(room));
+  if (!line || !ToUtf8(wide, -1, line, room)) ExitProcess(kExitFatal);
+  char* commandLine = const_cast<char*>(SkipProgramName(line, nullptr));
   ExitProcess(static_cast<UINT>(WinMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr,
                                         commandLine, SW_SHOWDEFAULT)));
 }

@@ -17,8 +17,9 @@
 #include "removal/removal_lock.h"
 #include "removal/switches.h"
 #include "removal/system_places.h"
+#include "removal/wide_text.h"
 
-static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68, "the 32-bit start-up info");
+static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOW) == 68, "the 32-bit start-up info");
 
 namespace {
 
@@ -45,7 +46,7 @@ ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir) {
   LocalFree(descriptor);
   if (!made) return ScopedHandle();
   wchar_t named[kWidePath];
-  ScopedHandle held(MakeCheckedFormA(dir, named)
+  ScopedHandle held(MakeCheckedForm8(CP_ACP, dir, named)
                         ? OpenUnfollowed(named, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          FILE_FLAG_BACKUP_SEMANTICS)
@@ -65,8 +66,8 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 // before), then opens it again without write or delete sharing, so nobody can change it
 // until the copy has started: that handle, checked to be the file written. None when any
 // step fails; a file made stays for the caller to delete.
-ScopedHandle WriteCopy(const char* ownPath, const char* copyPath) {
-  ScopedHandle source(CreateFileA(ownPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+ScopedHandle WriteCopy(const wchar_t* ownPath, const char* copyPath) {
+  ScopedHandle source(CreateFileW(ownPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!source.Valid()) return ScopedHandle();
   BY_HANDLE_FILE_INFORMATION made, guarded;
@@ -93,23 +94,26 @@ ScopedHandle WriteCopy(const char* ownPath, const char* copyPath) {
 // Starts the copy suspended, inheriting only the hand-over's two handles, and lets it run
 // only once the image the system loaded is the file written (guard's). False, with no
 // process left, when any step fails.
-bool StartCopy(const char* copyPath, HANDLE guard, char* commandLine, const char* dir,
+bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const char* dir,
                const LauncherLink& link, PROCESS_INFORMATION* process) {
   HANDLE inherited[2];
   link.Inherited(inherited);
+  wchar_t copyWide[MAX_PATH], dirWide[MAX_PATH];
+  if (!ToWide(CP_ACP, copyPath, copyWide, MAX_PATH) || !ToWide(CP_ACP, dir, dirWide, MAX_PATH))
+    return false;
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   auto* list = static_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(malloc(size));
   if (!list) return false;
-  STARTUPINFOEXA startup = {};
+  STARTUPINFOEXW startup = {};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = list;
   bool ok = InitializeProcThreadAttributeList(list, 1, 0, &size);
   bool initialised = ok;
   ok = ok && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                        sizeof inherited, nullptr, nullptr) &&
-       CreateProcessA(copyPath, commandLine, nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, dir,
+       CreateProcessW(copyWide, commandLine, nullptr, nullptr, TRUE,
+                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, dirWide,
                       &startup.StartupInfo, process);
   if (initialised) DeleteProcThreadAttributeList(list);
   free(list);
@@ -133,10 +137,11 @@ bool StartCopy(const char* copyPath, HANDLE guard, char* commandLine, const char
 // Copies this program into a private directory, schedules both for deletion at the next
 // restart and starts the copy; the copy's process into *copy. False when any step fails,
 // and then neither copy nor directory is left.
-bool PrepareAndStart(char* copyCommandLine, LauncherLink* link, ScopedHandle* copy) {
-  char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH], ownPath[MAX_PATH];
+bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle* copy) {
+  char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH];
+  wchar_t ownPath[MAX_PATH];
   if (!GetSystemTempDirectory(tempDir)) return false;
-  DWORD n = GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
+  DWORD n = GetModuleFileNameW(nullptr, ownPath, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return false;
   ScopedHandle held = MakePrivateDirectory(tempDir, dir);
   if (!held.Valid()) return false;
@@ -170,12 +175,11 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
   ParseSwitches(commandLine, &switches);
   const char* value = switches.logPath;
   size_t length = switches.logPathLength;
-  if (!value || length == 0 || length >= MAX_PATH) return FormatCopyCommandLine(commandLine, out);
-  char given[MAX_PATH], full[MAX_PATH];
+  if (!value || length == 0 || length >= kUtf8PathBytes) return FormatCopyCommandLine(commandLine, out);
+  char given[kUtf8PathBytes], full[kUtf8PathBytes];
   lstrcpynA(given, value, static_cast<int>(length + 1));
   if (IsFullPath(given)) return FormatCopyCommandLine(commandLine, out);
-  DWORD n = GetFullPathNameA(given, sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) return false;
+  if (!FullPathInUtf8(given, full)) return false;
   // The value, with its quotes if it had them, is replaced by the full path in quotes.
   bool quoted = value[-1] == '"';
   const char* start = value - (quoted ? 1 : 0);
@@ -191,7 +195,7 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
 // Ends the launcher with code, having shown text in an error box where boxes may be shown:
 // the one place the launcher reports what stops it.
 int Refuse(bool showBox, const char* text, int code) {
-  if (showBox) MessageBoxA(nullptr, text, msg::kCaption, MB_ICONERROR);
+  if (showBox) ShowMessageBox(nullptr, text, MB_ICONERROR);
   return code;
 }
 
@@ -216,12 +220,11 @@ int Relaunch(const char* commandLine) {
     return kExitCancelled;
   // The copy runs in the temporary directory, where any program of the user may put a
   // file: a relative path is resolved here, against this process's own directory.
-  char resolved[3 * MAX_PATH];
+  char resolved[3 * kUtf8PathBytes];
   const char* rest = switches.rest;
   if (rest[0] && rest[0] != '"' && !IsFullPath(rest)) {
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(rest, sizeof full, full, nullptr);
-    if (n == 0 || n >= sizeof full ||
+    char full[kUtf8PathBytes];
+    if (!FullPathInUtf8(rest, full) ||
         !FormatBounded(resolved, sizeof resolved, "%.*s%s", static_cast<int>(rest - commandLine),
                        commandLine, full))
       return Refuse(ask, msg::kOpenFailed, kExitFatal);
@@ -229,10 +232,18 @@ int Relaunch(const char* commandLine) {
   }
   TextBuffer copyLine;
   if (!BuildCopyCommandLine(commandLine, &copyLine)) return Refuse(ask, msg::kOpenFailed, kExitFatal);
+  // The line fits the copy's limit in wide characters, which its UTF-8 never undercounts.
+  wchar_t* wideLine = static_cast<wchar_t*>(malloc(kCopyCommandLimit * sizeof(wchar_t)));
+  bool widened = wideLine && ToWide(CP_UTF8, copyLine.Text(), wideLine, kCopyCommandLimit);
+  copyLine.Release();
+  if (!widened) {
+    free(wideLine);
+    return Refuse(ask, msg::kPrepareFailed, kExitFatal);
+  }
   LauncherLink link;
   ScopedHandle copy;
-  bool started = PrepareAndStart(copyLine.chars, &link, &copy);
-  copyLine.Release();
+  bool started = PrepareAndStart(wideLine, &link, &copy);
+  free(wideLine);
   if (!started) return Refuse(ask, msg::kPrepareFailed, kExitFatal);
   // Whoever started this process waits for it: it ends once the removal has finished,
   // with the outcome the copy reports.

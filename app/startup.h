@@ -1,9 +1,10 @@
 #pragma once
 // The program's own start-up, in place of the C runtime's: the entry point restricts the
 // DLL search, sets the stack protector's guard from the system's random generator, runs
-// the static constructors, hands WinMain the command line without the program's name and
-// ends the process with WinMain's result. The runtime's start-up code is not linked in,
-// which keeps its file handling, argument parsing and error reporting out of the program.
+// the static constructors, hands WinMain the command line without the program's name (in
+// UTF-8) and ends the process with WinMain's result. The runtime's start-up code is not
+// linked in, which keeps its file handling, argument parsing and error reporting out of
+// the program.
 
 #include <cstdint>
 

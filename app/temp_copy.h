@@ -23,6 +23,7 @@ bool FormatCopyPath(const char* tempPath, uint32_t tickCount, const int draws[9]
 bool FormatPrivateDirectory(const char* tempPath, uint32_t tickCount, const int draws[4], char* out,
                             size_t size);
 
-// "reruzove /T " and the launcher's command line, whole, into out. False when it would not
-// fit kCopyCommandLimit or memory is short: the copy never gets a shortened line.
+// "reruzove /T " and the launcher's command line (valid UTF-8), whole, into out. False
+// when its UTF-16 form would not fit kCopyCommandLimit or memory is short: the copy never
+// gets a shortened line.
 bool FormatCopyCommandLine(const char* launcherCommandLine, TextBuffer* out);

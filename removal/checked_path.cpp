@@ -35,9 +35,9 @@ bool MakeCheckedForm(const wchar_t* path, wchar_t* out) {
   return true;
 }
 
-bool MakeCheckedFormA(const char* path, wchar_t* out) {
+bool MakeCheckedForm8(UINT codePage, const char* path, wchar_t* out) {
   wchar_t wide[kWidePath];
-  return ToWide(CP_ACP, path, wide, kWidePath) && MakeCheckedForm(wide, out);
+  return ToWide(codePage, path, wide, kWidePath) && MakeCheckedForm(wide, out);
 }
 
 namespace {

@@ -15,8 +15,8 @@ constexpr DWORD kWidePath = kLongPathUnits + 1;
 // characters), without separators at its end but a drive's root; false when it does
 // not fit or cannot be made.
 bool MakeCheckedForm(const wchar_t* path, wchar_t* out);
-// The same for a path in the ANSI code page.
-bool MakeCheckedFormA(const char* path, wchar_t* out);
+// The same for a path of 8-bit text in codePage (CP_ACP or CP_UTF8).
+bool MakeCheckedForm8(UINT codePage, const char* path, wchar_t* out);
 
 // True when the object opened as handle is the one named (a form MakeCheckedForm made):
 // its final path is the same, in the long form of any short name it holds. The final

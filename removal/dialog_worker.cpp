@@ -25,19 +25,6 @@ void SetItemText(HWND window, int id, const char* utf8) {
   SetDlgItemTextW(window, id, wide);
 }
 
-// The box of what could not be removed, its UTF-8 text shown through the wide call.
-void ShowSummaryBox(HWND window, const char* utf8, UINT icon) {
-  size_t n = strlen(utf8) + 1;  // UTF-8 takes at least a byte for each wide character
-  wchar_t caption[sizeof msg::kCaption];
-  ToWide(CP_UTF8, msg::kCaption, caption, sizeof msg::kCaption);
-  wchar_t* wide = static_cast<wchar_t*>(malloc(n * sizeof(wchar_t)));
-  if (wide) ToWide(CP_UTF8, utf8, wide, n);
-  // Without memory for the wide text, the box tells that in the words the run has.
-  if (wide) MessageBoxW(window, wide, caption, icon);
-  else MessageBoxA(window, msg::kNoMemory, msg::kCaption, icon);
-  free(wide);
-}
-
 // The display name in UTF-8, as the dialog's texts take it: an ANSI name converted with
 // the ANSI code page into out (kTextBytes); null without a name.
 const char* NameInUtf8(const UninstallInfo& info, char* out) {
@@ -154,7 +141,7 @@ void RunRemoval(UninstallDialog* dialog) {
     TextBuffer summary;
     ComposeSummary(dialog->failureLog, completion, progress.restart, progress.lostLines, &summary);
     SetCursor(dialog->arrowCursor);
-    ShowSummaryBox(window, summary.chars ? summary.Text() : msg::kNoMemory,
+    ShowMessageBox(window, summary.chars ? summary.Text() : msg::kNoMemory,
                    completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
     summary.Release();
   }

@@ -53,10 +53,11 @@ struct LastFile {
   size_t nameLength = 0;
   bool listed = false;
 
+  // path: UTF-8, as the command line and the system give these two files' names.
   void Set(const char* path) {
     wchar_t wide[kPathBuffer];
     const DWORD room = sizeof full / sizeof full[0];
-    DWORD n = path && Widen(REC_FILE, path, wide, kPathBuffer)
+    DWORD n = path && ToWide(CP_UTF8, path, wide, kPathBuffer)
                   ? GetFullPathNameW(wide, room, full, nullptr)
                   : 0;
     if (n == 0 || n >= room) full[0] = L'\0';
@@ -323,8 +324,11 @@ class Run {
 LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   *block = nullptr;
   *size = 0;
-  ScopedHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+  wchar_t wide[MAX_PATH];
+  ScopedHandle file(ToWide(CP_UTF8, path, wide, MAX_PATH)
+                        ? CreateFileW(wide, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr)
+                        : INVALID_HANDLE_VALUE);
   if (!file.Valid()) {
     // An empty path names no file at all: a broken command line, not a missing file.
     DWORD error = GetLastError();

@@ -46,8 +46,8 @@ class RemovalObserver {
 // already uninstalled); OpenFailed: it may exist but cannot be opened.
 enum class LoadResult { Loaded, NotFound, OpenFailed, NoMemory, ReadFailed };
 
-// Reads the whole file into a block that lives until the process ends (the records'
-// strings point into it).
+// Reads the whole file, its path in UTF-8, into a block that lives until the process
+// ends (the records' strings point into it).
 LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size);
 // The message that tells a loading failure, for the front end to show or log; null for
 // Loaded.
@@ -61,6 +61,6 @@ struct RunTotals {
 
 // Runs the five passes over the valid part of info. infoPath names the file info was
 // read from; launcherPath, when not null, the launcher that started this run, whose file
-// is removed after OnListDone.
+// is removed after OnListDone; both in UTF-8.
 RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
                     const char* launcherPath = nullptr);

@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include "dlglib/bounded_format.h"
+#include "removal/wide_text.h"
 
 /* How the name is kept from other programs:
  *
@@ -31,14 +32,20 @@ namespace {
 constexpr char kObjectAccess[] = "O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
 
 // The path as the file system tells files apart: full, in its long form when the file
-// is there, and upper case, so that any two spellings of one file give one text.
+// is there, and upper case, so that any two spellings of one file give one text; in UTF-8
+// into out (kUtf8PathBytes), which is the path as given when it cannot be made full.
 void FoldedFullPath(const char* path, char* out) {
-  DWORD n = GetFullPathNameA(path, MAX_PATH, out, nullptr);
-  if (n == 0 || n >= MAX_PATH) lstrcpynA(out, path, MAX_PATH);
-  char longer[MAX_PATH];
-  n = GetLongPathNameA(out, longer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) lstrcpynA(out, longer, MAX_PATH);
-  CharUpperBuffA(out, static_cast<DWORD>(lstrlenA(out)));
+  wchar_t given[MAX_PATH], full[MAX_PATH], longer[MAX_PATH];
+  if (!ToWide(CP_UTF8, path, given, MAX_PATH)) {
+    lstrcpynA(out, path, kUtf8PathBytes);
+    return;
+  }
+  DWORD n = GetFullPathNameW(given, MAX_PATH, full, nullptr);
+  wchar_t* folded = n > 0 && n < MAX_PATH ? full : given;
+  n = GetLongPathNameW(folded, longer, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) folded = longer;
+  CharUpperBuffW(folded, static_cast<DWORD>(lstrlenW(folded)));
+  if (!ToUtf8(folded, -1, out, kUtf8PathBytes)) lstrcpynA(out, path, kUtf8PathBytes);
 }
 
 // True when the object's owner is Administrators or SYSTEM.
@@ -57,7 +64,7 @@ bool MadeByAnAdministrator(HANDLE object) {
 }  // namespace
 
 void RemovalLockName(const char* infoPath, char* out) {
-  char folded[MAX_PATH];
+  char folded[kUtf8PathBytes];
   FoldedFullPath(infoPath, folded);
   char name[kLockNameBuffer];
   FormatLockName(folded, name);

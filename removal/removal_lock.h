@@ -16,7 +16,7 @@ enum class LockResult {
   Unguarded,  // it cannot be had (Problem() says why); the removal goes on without it
 };
 
-// The object's full name for the information file at infoPath ("Global\" and the name
+// The object's full name for the information file at infoPath (UTF-8) ("Global\" and the name
 // of lock_name.h) into out (kLockObjectBuffer bytes).
 constexpr size_t kLockObjectBuffer = kLockNameBuffer + 7;
 void RemovalLockName(const char* infoPath, char* out);

@@ -12,6 +12,7 @@
 #include "removal/removal_lock.h"
 #include "removal/silent_run.h"
 #include "removal/uninstall_dialog.h"
+#include "removal/wide_text.h"
 #include "res/messages.h"
 #include "res/resource.h"
 
@@ -67,13 +68,14 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
     FormatUnknownSwitch(switches, text, sizeof text);
     return StopRun(settings, nullptr, text, kExitBadSwitch);
   }
-  char logPath[MAX_PATH] = "";
+  char logPath[kUtf8PathBytes] = "";
   // A path too long to hold is never cut to another file's name: it is refused too.
-  bool logFits = !switches.logPath || switches.logPathLength < MAX_PATH;
-  if (switches.logPath) lstrcpynA(logPath, switches.logPath,
-                                  static_cast<int>(logFits ? switches.logPathLength + 1 : MAX_PATH));
+  bool logFits = !switches.logPath || switches.logPathLength < kUtf8PathBytes;
+  if (switches.logPath)
+    lstrcpynA(logPath, switches.logPath,
+              static_cast<int>(logFits ? switches.logPathLength + 1 : kUtf8PathBytes));
   if (switches.log && (!logFits || log.Open(logPath[0] ? logPath : nullptr) == RunLog::Refused)) {
-    char text[512 + MAX_PATH];
+    char text[512 + kUtf8PathBytes];
     FormatBounded(text, sizeof text, msg::kLogRefused, logPath);
     return StopRun(settings, nullptr, text, kExitLogRefused);
   }
@@ -90,14 +92,16 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
   if (held == LockResult::Unguarded)
     log.Line("Not guarded against a second removal of this application: ", lock.Problem(), nullptr);
   int code;
-  char launcherPath[MAX_PATH];
+  char launcherPath[kUtf8PathBytes];
   if (held == LockResult::Busy) {
     code = StopRun(settings, nullptr, msg::kAlreadyRunning, kExitBusy);
   } else {
     if (settings.link && parent) {
       // The launcher waits for this run to report: its own file goes once it has ended.
+      wchar_t image[MAX_PATH];
       DWORD n = MAX_PATH;
-      if (QueryFullProcessImageNameA(parent, 0, launcherPath, &n)) settings.launcherPath = launcherPath;
+      if (QueryFullProcessImageNameW(parent, 0, image, &n) && ToUtf8(image, -1, launcherPath, sizeof launcherPath))
+        settings.launcherPath = launcherPath;
       settings.launcher = parent;
     } else if (parent) {
       WaitForSingleObject(parent, INFINITE);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+// commandText: the command line after "/T", in UTF-8.
 int RunRemovalMode(HINSTANCE instance, const char* commandText);
 
 // The process that started this one, opened to wait for it; null when it has ended.

@@ -25,7 +25,7 @@ class RunLog {
   };
   // path null: a new file in the system's temporary directory, named for the date, the
   // time and random digits, so the newest sorts last and nothing planted beforehand is
-  // ever opened. Otherwise the file at path, emptied, or made.
+  // ever opened. Otherwise the file at path (UTF-8), emptied, or made.
   Opening Open(const char* path);
   bool IsOpen() const { return file_.Valid(); }
   // Writes the strings up to a null entry, then a line end.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "removal/exit_codes.h"
+#include "removal/wide_text.h"
 #include "res/messages.h"
 
 void RunProgress::OnItem(const ItemReport& report) {
@@ -20,7 +21,7 @@ int RunProgress::ExitCode() const { return ExitCodeFor(totals, damaged); }
 
 int StopRun(const RunSettings& settings, HWND owner, const char* text, int code, UINT icon) {
   settings.log->Line("Stopped: ", text, nullptr);
-  if (settings.ShowsBoxes()) MessageBoxA(owner, text, msg::kCaption, icon);
+  if (settings.ShowsBoxes()) ShowMessageBox(owner, text, icon);
   if (settings.link) settings.link->Report(code);
   return code;
 }

@@ -38,8 +38,9 @@ class RunProgress : public RemovalObserver {
   const RunSettings& settings_;
 };
 
-// Reports a failure that stops the run before anything is removed: a message box with
-// the icon where boxes may be shown (owned by owner), the log, and the launcher. Returns
+// Reports a failure that stops the run before anything is removed: a message box of the
+// UTF-8 text with the icon where boxes may be shown (owned by owner), the log, and the
+// launcher. Returns
 // the exit code.
 int StopRun(const RunSettings& settings, HWND owner, const char* text, int code,
             UINT icon = MB_ICONERROR);

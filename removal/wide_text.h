@@ -1,8 +1,9 @@
 #pragma once
 // Text between the system's wide form, in which every call of the run is made, and the
 // 8-bit forms the program reads and writes: the ANSI code page, converted exactly as the
-// system's A functions convert it, and UTF-8, in which the log, the failure box's lines
-// and the dialog's texts are composed. Used by the removal run and its front ends.
+// system's A functions convert it, and UTF-8, in which the command line, the log, the
+// failure box's lines and the dialog's texts are composed. Used by the entry, the
+// launcher, the removal run and its front ends.
 
 #include <windows.h>
 
@@ -16,3 +17,15 @@ bool ToWide(UINT codePage, const char* text, wchar_t* out, size_t room);
 // out (room bytes); false, with out empty, when it does not fit. A surrogate without its
 // partner becomes U+FFFD.
 bool ToUtf8(const wchar_t* text, int length, char* out, size_t room);
+
+// Bytes that hold any text of MAX_PATH wide characters in UTF-8, terminator included: a
+// character of one unit takes at most three bytes, one of two units four.
+constexpr size_t kUtf8PathBytes = 3 * MAX_PATH;
+
+// The full form of the UTF-8 path (as GetFullPathNameW makes it, MAX_PATH characters at
+// most) in UTF-8 into out (kUtf8PathBytes); false, with out empty, when it cannot be made.
+bool FullPathInUtf8(const char* path, char* out);
+
+// A message box of UTF-8 text with the program's caption. Without memory for the wide
+// text, the box says that instead.
+void ShowMessageBox(HWND owner, const char* utf8, UINT style);

@@ -305,3 +305,59 @@ TEST(Unicode, ReadsAnsiRecordsWithTheAnsiCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a file of any name, or "" when it cannot be read.
+std::string ReadAnyName(const std::string& path) {
+  HANDLE h = CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  std::string text;
+  char block[4096];
+  DWORD read = 0;
+  while (ReadFile(h, block, sizeof block, &read, nullptr) && read > 0) text.append(block, read);
+  CloseHandle(h);
+  return text;
+}
+
+// An application installed in a folder named beyond the ANSI code page, removed from its
+// registered command as a deployment tool starts it, through the wide call: the launcher,
+// its copy, the lock and the log all reach the folder and the information file by their
+// names, and the launcher's own file and folder go last. The log, outside, names them.
+TEST(Unicode, AnApplicationInAFolderOfAnyNameIsRemovedFromItsCommandLine) {
+  std::string parent = FreshDirectory("unicode-app");
+  for (const char* quiet : {"/VERYSILENT", "/SILENT"}) {
+    SCOPED_TRACE(quiet);
+    std::string dir = parent + "\\" + kCyrillic + " " + kJapanese + kBeyond + (quiet + 1);
+    std::string exe = dir + "\\reruzove.exe", info = dir + "\\uninst.dat";
+    std::string data = dir + "\\" + kGreek + ".txt";
+    std::string log = dir + "-" + kGreek + ".log";
+    ASSERT_TRUE(MakeDir(dir));
+    ASSERT_TRUE(CopyFileW(W(ProgramPath()).c_str(), Long(exe).c_str(), FALSE));
+    ASSERT_TRUE(MakeFile(data));
+    // WriteBytes takes ANSI names: the file is written here.
+    Bytes bytes = Cat({Name8(kCyrillic), File8(data), File8(exe), File8(info), Dir8(dir)});
+    HANDLE h = CreateFileW(Long(info).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(h);
+    Child launcher;
+    ASSERT_TRUE(launcher.StartWide(W(exe), W("\"" + exe + "\" " + quiet + " /LOG=\"" + log +
+                                             "\" " + info)));
+    EXPECT_EQ(launcher.Wait(60000), 0u);
+    EXPECT_FALSE(Exists(data));
+    EXPECT_FALSE(Exists(info));
+    EXPECT_TRUE(WaitUntil([&] { return !Exists(dir); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] {
+      return ReadAnyName(log).find("Removal ended; exit code 0") != std::string::npos;
+    }, 10000));
+    std::string text = ReadAnyName(log);
+    for (const std::string& line : {"Removed: file " + data + "\r\n", "Removed: file " + info + "\r\n",
+                                    "Removed: file " + exe + "\r\n", "Removed: directory " + dir + "\r\n"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+  }
+}
+
+}  // namespace

@@ -93,6 +93,21 @@ bool Child::Start(const std::string& application, const std::string& commandLine
   return true;
 }
 
+bool Child::StartWide(const std::wstring& application, const std::wstring& commandLine) {
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+  line.push_back(L'\0');
+  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
 DWORD Scaled(DWORD timeoutMs) {
   static const DWORD scale = [] {
     char text[16];

@@ -42,6 +42,8 @@ class Child {
   // Starts a process with this exact command line (the first token names the program).
   bool Start(const std::string& application, const std::string& commandLine,
              const char* currentDir = nullptr);
+  // The same through the wide call, for names beyond the ANSI code page.
+  bool StartWide(const std::wstring& application, const std::wstring& commandLine);
   // Waits for the process to end; returns its exit code, or STILL_ACTIVE on time-out.
   DWORD Wait(DWORD timeoutMs = kWait);
   // Starts commandLine through spawn.exe, which exits at once (or, with holdEvent, once
