@@ -132,8 +132,14 @@ info_unix="$WINEPREFIX/drive_c/${info_unix//\\//}"
 [ -d "$(dirname "$info_unix")" ] || die "the sample's folder is not where $info_win says"
 "$info_tool" build "$hand/sample.manifest" -o "$info_unix" >/dev/null ||
   die "uninstall-info could not write $info_win"
+# The writer makes each entry beyond ASCII, and each path too long for an ANSI record, a
+# record of the UTF-8 twin type; its dump marks their texts u8"...".
+dump=$("$info_tool" dump "$info_unix") || die "uninstall-info cannot read back $info_win"
+records=$(tail -n 1 <<<"$dump" | cut -d ' ' -f 1)
+utf8=$(grep -c ' u8"' <<<"$dump")
+[ "$utf8" -gt 0 ] || die "the information file holds no UTF-8 records"
 echo "  uninstall information file $info_win: $(stat -c %s "$info_unix") bytes," \
-  "written by uninstall-info from the sample's manifest"
+  "$records records, $utf8 of them UTF-8, written by uninstall-info from the sample's manifest"
 
 if [ $quiet -eq 1 ]; then
   say "Uninstalling quietly, as a deployment tool does"

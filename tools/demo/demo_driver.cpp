@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "res/resource.h"
 #include "testkit.h"
 #include "tools/demo/sample_app.h"
+#include "tools/demo/wide_calls.h"
 
 using namespace testkit;
 
@@ -35,13 +37,18 @@ constexpr DWORD kRunWait = 10 * 60 * 1000;
 // How long a person may take over each stage in interactive mode.
 constexpr DWORD kPersonWait = 15 * 60 * 1000;
 
+// A line of UTF-8 text on standard output: the sample's names go beyond any code page.
 void Say(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vprintf(format, args);
+  va_list again;
+  va_copy(again, args);
+  int n = vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  fputc('\n', stdout);
-  fflush(stdout);
+  std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) vsnprintf(&line[0], line.size() + 1, format, again);
+  va_end(again);
+  demo::WriteOut(line + "\n");
 }
 
 int Fail(const std::string& why) {
@@ -137,7 +144,8 @@ bool Run::Shot(const char* stage, HWND window) {
 
 // Shows, pictures and (headless) confirms a message box; the caller decides what follows.
 void Run::FailureBox(HWND box, const char* who) {
-  Say("The %s shows a failure message:\n  \"%s\"", who, MessageBoxText(box).c_str());
+  Say("The %s shows a failure message:\n  \"%s\"", who,
+      demo::ControlText(box, kMessageBoxText).c_str());
   Shot("failure", box);
   if (!interactive_) PressButton(box, IDOK);
   WaitForWindowGone(box, Bound());
@@ -146,7 +154,7 @@ void Run::FailureBox(HWND box, const char* who) {
 int Run::Go() {
   SampleApp app = DescribeSampleApp();
   std::string command;
-  if (!ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command))
+  if (!demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command))
     return Fail("the sample's Add/Remove Programs entry has no UninstallString");
   Say("Starting the UninstallString as Add/Remove Programs does:\n  %s", command.c_str());
   Child launcher;
@@ -155,7 +163,7 @@ int Run::Go() {
   // Stage 1: the question.
   HWND question = WaitForMessageBox(launcher.pid(), kBoxCaption, Bound());
   if (!question) return Fail("the launcher asked no question");
-  Say("The launcher asks:\n  \"%s\"", MessageBoxText(question).c_str());
+  Say("The launcher asks:\n  \"%s\"", demo::ControlText(question, kMessageBoxText).c_str());
   if (!Shot("question", question)) return 1;
   if (interactive_) {
     Say("Waiting for your answer.");
@@ -201,8 +209,11 @@ int Run::Go() {
   // Stage 2: the copy's dialog at work, while the launcher waits.
   Child copy;
   if (!copy.Adopt(copyPid)) return Fail("cannot follow the copy's process");
-  Say("The copy shows \"%s\":\n  \"%s\"", kDialogCaption,
-      ControlText(dialog, IDC_HEADLINE).c_str());
+  // The headline names the application as its name record spells it, in wide text.
+  std::string headline = demo::ControlText(dialog, IDC_HEADLINE);
+  Say("The copy shows \"%s\":\n  \"%s\"", kDialogCaption, headline.c_str());
+  if (headline.find(app.name) == std::string::npos)
+    return Fail("the dialog's headline does not name \"" + app.name + "\"");
   if (!interactive_) {
     bool runningBefore = !IsControlEnabled(dialog, IDOK);
     if (!Shot("running", dialog)) return 1;
@@ -235,8 +246,11 @@ int Run::Go() {
     return Fail("the copy ended its dialog without removing anything");
   }
   if (!IsControlEnabled(dialog, IDOK)) return Fail("the removal did not finish");
+  std::string done = demo::ControlText(dialog, IDC_DONE_TEXT);
   Say("The removal has finished, %.1f s after the dialog appeared:\n  \"%s\"",
-      (GetTickCount() - shownAt) / 1000.0, ControlText(dialog, IDC_DONE_TEXT).c_str());
+      (GetTickCount() - shownAt) / 1000.0, done.c_str());
+  if (done.compare(0, app.name.size(), app.name) != 0)
+    return Fail("the completion text does not name \"" + app.name + "\"");
   if (!Shot("finished", dialog)) return 1;
   if (interactive_) {
     Say("Waiting for you to press OK.");
@@ -270,24 +284,36 @@ int Layout() {
   Say("  %s in %s, under %s", Plural(app.files.size(), "file", "files").c_str(),
       Plural(app.directories.size(), "directory", "directories").c_str(), top.c_str());
   const std::string clipart = "clipart\\";
+  const std::string deep = app.deepTree.substr(top.size()) + "\\";
   for (const std::string& file : app.files) {
     std::string name = file.substr(top.size());
-    if (name.compare(0, clipart.size(), clipart) != 0) Say("    %s", name.c_str());
+    if (name.compare(0, clipart.size(), clipart) != 0 && name.compare(0, deep.size(), deep) != 0)
+      Say("    %s", name.c_str());
   }
   Say("    %s (%s in %s)", clipart.c_str(), Plural(app.clipArtFiles, "file", "files").c_str(),
       Plural(app.clipArtFolders, "folder", "folders").c_str());
-  Say("  Start-menu icons, under %s:", ProgramsFolder().c_str());
+  ItemLists tree = InDeepTree(app, ListedItems(app));
+  Say("    %s (%s in %s); the deepest path, %zu characters long:", deep.c_str(),
+      Plural(tree.files.size(), "file", "files").c_str(),
+      Plural(tree.directories.size(), "folder", "folders").c_str(),
+      demo::Utf16Length(app.deepestFile));
+  Say("      %s", app.deepestFile.c_str());
+  Say("  Start-menu icons, under %s:", demo::ProgramsFolder().c_str());
   for (const StartMenuIcon& icon : app.icons)
     Say("    %s\\%s", icon.folder.c_str(), icon.file.c_str());
+  Say("  Start-menu folders, inner first:");
+  for (const std::string& folder : app.startMenuFolders) Say("    %s", folder.c_str());
   Say("  Registry keys, deepest first as the information file lists them:");
   for (const RegistryKey& key : app.keys) Say("    %s", KeyName(key).c_str());
   std::string command;
-  ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command);
+  demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command);
+  std::string shown;
+  demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayName", &shown);
   Say("  Add/Remove Programs entry HKLM\\%s:", app.arpKey.c_str());
-  Say("    DisplayName     %s", app.name.c_str());
+  Say("    DisplayName     %s", shown.c_str());
   Say("    UninstallString %s", command.c_str());
   std::string quiet;
-  ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &quiet);
+  demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &quiet);
   Say("    QuietUninstallString %s", quiet.c_str());
   Say("    DisplayIcon, NoModify, NoRepair, EstimatedSize");
   return 0;
@@ -305,6 +331,54 @@ void SayEach(const std::vector<std::string>& items) {
   if (items.size() > kShown) Say("    and %zu more", items.size() - kShown);
 }
 
+// What of each kind was removed, with the first few of what is left; then how many of the
+// items named beyond the ANSI code page went (the first of each kind shown, as it is
+// spelled), and what of the deep tree.
+void SayRemoved(const SampleApp& app, const ItemLists& left) {
+  ItemLists listed = ListedItems(app);
+  Say("Removed:");
+  SayCount("files", listed.files.size(), left.files.size());
+  SayEach(left.files);
+  SayCount("directories", listed.directories.size(), left.directories.size());
+  SayEach(left.directories);
+  SayCount("Start-menu icons", listed.icons.size(), left.icons.size());
+  SayEach(left.icons);
+  SayCount("Start-menu folders", listed.startMenuFolders.size(), left.startMenuFolders.size());
+  SayEach(left.startMenuFolders);
+  SayCount("registry keys", listed.keys.size(), left.keys.size());
+  SayEach(left.keys);
+
+  ItemLists beyond = BeyondAnsi(listed), beyondLeft = BeyondAnsi(left);
+  Say("  of them, named beyond the ANSI code page (%u):", GetACP());
+  SayCount("  all kinds", beyond.Count(), beyondLeft.Count());
+  const std::pair<const char*, const std::vector<std::string>*> kinds[] = {
+      {"a file", &beyond.files},         {"a directory", &beyond.directories},
+      {"an icon", &beyond.icons},        {"a folder", &beyond.startMenuFolders},
+      {"a key", &beyond.keys},
+  };
+  std::vector<std::string> leftAll = beyondLeft.files;
+  for (const auto* v : {&beyondLeft.directories, &beyondLeft.icons, &beyondLeft.startMenuFolders,
+                        &beyondLeft.keys})
+    leftAll.insert(leftAll.end(), v->begin(), v->end());
+  for (const auto& kind : kinds) {
+    if (kind.second->empty()) continue;
+    const std::string& item = kind.second->front();
+    bool there = std::find(leftAll.begin(), leftAll.end(), item) != leftAll.end();
+    Say("    %-12s %s: %s", kind.first, there ? "still there" : "gone", item.c_str());
+  }
+
+  ItemLists tree = InDeepTree(app, listed), treeLeft = InDeepTree(app, left);
+  Say("  the deep tree %s, its deepest path %zu characters long:", app.deepTree.c_str(),
+      demo::Utf16Length(app.deepestFile));
+  SayCount("  files", tree.files.size(), treeLeft.files.size());
+  SayCount("  directories", tree.directories.size(), treeLeft.directories.size());
+  Say("    its deepest file %s, its top folder %s",
+      demo::FileThere(app.deepestFile) ? "still there" : "gone",
+      demo::DirectoryThere(app.deepTree) ? "still there" : "gone");
+  Say("  %s: %s", app.appDir.c_str(),
+      demo::DirectoryThere(app.appDir) ? "still there" : "gone, with the installed uninstaller");
+}
+
 // After Yes: everything listed is gone, and the copy and its clean-up value are left.
 // After No: everything is still there, and there is neither. After a run that failed
 // or stopped: what there is, without a verdict.
@@ -317,28 +391,15 @@ int Report() {
     if (fgets(line, sizeof line, f)) result = std::string(line, strcspn(line, "\r\n"));
     fclose(f);
   }
-  Remains left = FindRemains(app);
+  ItemLists left = FindRemains(app);
   std::vector<std::string> copies = TempCopies();
   auto values = RunOnceValues();
-  size_t total = app.files.size() + app.directories.size() + app.icons.size() +
-                 app.startMenuFolders.size() + app.keys.size();
+  size_t total = ListedItems(app).Count();
 
   if (left.Count() == total) {
     Say("Nothing was removed: all %zu listed items are still there.", total);
   } else {
-    Say("Removed:");
-    SayCount("files", app.files.size(), left.files.size());
-    SayEach(left.files);
-    SayCount("directories", app.directories.size(), left.directories.size());
-    SayEach(left.directories);
-    SayCount("Start-menu icons", app.icons.size(), left.icons.size());
-    SayEach(left.icons);
-    SayCount("Start-menu folders", app.startMenuFolders.size(), left.startMenuFolders.size());
-    SayEach(left.startMenuFolders);
-    SayCount("registry keys", app.keys.size(), left.keys.size());
-    SayEach(left.keys);
-    Say("  %s: %s", app.appDir.c_str(),
-        DirectoryExists(app.appDir) ? "still there" : "gone, with the installed uninstaller");
+    SayRemoved(app, left);
   }
 
   Say("Left in the system's temporary directory:");
@@ -380,7 +441,7 @@ std::string NewestDefaultLog() {
 int Quiet() {
   SampleApp app = DescribeSampleApp();
   std::string command;
-  if (!ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &command))
+  if (!demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &command))
     return Fail("the sample's Add/Remove Programs entry has no QuietUninstallString");
   Say("Starting the QuietUninstallString as a deployment tool does, and waiting for it:\n  %s",
       command.c_str());
@@ -392,7 +453,7 @@ int Quiet() {
   if (code == STILL_ACTIVE) return Fail("the quiet removal did not end within ten minutes");
   Say("It ended after %.1f s with exit code %lu%s.", (GetTickCount() - started) / 1000.0,
       static_cast<unsigned long>(code), code == 0 ? " (everything listed was removed)" : "");
-  bool gone = WaitUntil([&] { return !DirectoryExists(app.appDir); }, kStageWait);
+  bool gone = WaitUntil([&] { return !demo::DirectoryThere(app.appDir); }, kStageWait);
   Say("The application's folder %s %s.", app.appDir.c_str(),
       gone ? "followed within seconds, once the launcher had ended" : "is still there");
   // /LOG makes a new file in the system's temporary directory, named so the newest sorts last.
@@ -403,7 +464,7 @@ int Quiet() {
   FILE* f = fopen(log.c_str(), "r");
   if (!f) return Fail("the quiet removal's log " + log + " cannot be read");
   std::vector<std::string> lines;
-  char line[1024];
+  char line[4096];
   while (fgets(line, sizeof line, f)) lines.push_back(line);
   fclose(f);
   Say("Its log, %s (%zu lines):", log.c_str(), lines.size());
@@ -416,6 +477,28 @@ int Quiet() {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     Say("  %s", text.c_str());
   }
+  // The log spells every name as listed: its lines of names the ANSI code page cannot
+  // spell, the first few, and the line of the deepest file.
+  std::vector<std::string> beyond;
+  std::string deepest;
+  for (std::string text : lines) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!demo::FitsAnsiCodePage(text)) beyond.push_back(text);
+    if (text.find(app.deepestFile) != std::string::npos) deepest = text;
+  }
+  Say("Its lines of names beyond the ANSI code page (%zu lines), the first few:", beyond.size());
+  for (size_t i = 0; i < beyond.size() && i < 5; ++i) Say("  %s", beyond[i].c_str());
+  Say("Its line of the deepest file:\n  %s", deepest.empty() ? "(none)" : deepest.c_str());
+  size_t named = BeyondAnsi(ListedItems(app)).Count();
+  if (beyond.size() != named || deepest.empty())
+    return Fail("the log spells " + std::to_string(beyond.size()) + " of the " +
+                std::to_string(named) + " names beyond the ANSI code page" +
+                (deepest.empty() ? ", and not the deepest file's path" : ""));
+  // Exit code 0 says everything listed went; the items are counted here all the same.
+  ItemLists left = FindRemains(app);
+  SayRemoved(app, left);
+  if (left.Count() != 0)
+    return Fail(Plural(left.Count(), "listed item is", "listed items are") + " still there");
   return code == 0 && gone ? 0 : 1;
 }
 

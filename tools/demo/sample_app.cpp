@@ -1,12 +1,11 @@
 #include "tools/demo/sample_app.h"
 
-#include <shlobj.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "testkit.h"
+#include "tools/demo/wide_calls.h"
 
 namespace {
 
@@ -32,12 +31,26 @@ const char* const kProgramFiles[] = {
     "templates\\reports\\yearly.tpl",
     "templates\\cards\\birthday.tpl",
     "templates\\cards\\thank-you.tpl",
+    // Card templates of each language, in folders and files of its own script: Russian,
+    // Japanese and Greek, and stickers named with emoji beyond the Basic Multilingual
+    // Plane (a surrogate pair each in UTF-16).
+    "templates\\Открытки\\С днём рождения.tpl",
+    "templates\\Открытки\\С Новым годом.tpl",
+    "templates\\はがき\\年賀状.tpl",
+    "templates\\はがき\\暑中見舞い.tpl",
+    "templates\\Κάρτες\\Χρόνια πολλά.tpl",
+    "templates\\Κάρτες\\Καλά Χριστούγεννα.tpl",
+    "stickers\\\U0001F382 gâteau.png",
+    "stickers\\\U0001F389 fête.png",
     "lang\\de.lng",
     "lang\\es.lng",
     "lang\\fr.lng",
     "lang\\it.lng",
     "lang\\nl.lng",
     "lang\\pt.lng",
+    "lang\\русский.lng",
+    "lang\\日本語.lng",
+    "lang\\ελληνικά.lng",
     "dict\\en-gb.dic",
     "dict\\en-us.dic",
     "help\\index.html",
@@ -49,6 +62,31 @@ const char* const kProgramFiles[] = {
     "help\\images\\window.png",
 };
 
+// The print service's bundled packages, nested as a package manager nests them: the
+// deepest file's path is over 320 characters, beyond the 260 of the ANSI calls.
+constexpr char kDeepTree[] = "resources";
+const char* const kDeepFiles[] = {
+    "resources\\print-service\\package.json",
+    "resources\\print-service\\node_modules\\@example-works\\card-layout-engine\\package.json",
+    "resources\\print-service\\node_modules\\@example-works\\card-layout-engine\\node_modules\\"
+    "@example-works\\typography-shaping-tables\\package.json",
+    "resources\\print-service\\node_modules\\@example-works\\card-layout-engine\\node_modules\\"
+    "@example-works\\typography-shaping-tables\\node_modules\\@example-works\\"
+    "latin-and-cyrillic-glyph-metrics\\package.json",
+    "resources\\print-service\\node_modules\\@example-works\\card-layout-engine\\node_modules\\"
+    "@example-works\\typography-shaping-tables\\node_modules\\@example-works\\"
+    "latin-and-cyrillic-glyph-metrics\\node_modules\\@example-works\\"
+    "cyrillic-extended-supplement\\package.json",
+    "resources\\print-service\\node_modules\\@example-works\\card-layout-engine\\node_modules\\"
+    "@example-works\\typography-shaping-tables\\node_modules\\@example-works\\"
+    "latin-and-cyrillic-glyph-metrics\\node_modules\\@example-works\\"
+    "cyrillic-extended-supplement\\compiled\\index.bin",
+    "resources\\print-service\\node_modules\\@example-works\\card-layout-engine\\node_modules\\"
+    "@example-works\\typography-shaping-tables\\node_modules\\@example-works\\"
+    "latin-and-cyrillic-glyph-metrics\\node_modules\\@example-works\\"
+    "cyrillic-extended-supplement\\compiled\\Метрики глифов — кириллица и латиница.dat",
+};
+
 // The clip-art library: enough small files that the removal dialog is seen at work for
 // a moment before it finishes.
 const char* const kClipArtFolders[] = {
@@ -58,25 +96,25 @@ const char* const kClipArtFolders[] = {
 };
 constexpr int kClipArtPerFolder = 400;
 
+// The Start-menu folder and its subfolder are named in Russian, and so are two of the
+// shortcuts: one holds the French and Russian name whole, one is "Uninstall".
+constexpr char kMenuFolder[] = "Редактор открыток";
+constexpr char kToolsFolder[] = "Редактор открыток\\Инструменты";
 const char* const kShortcuts[][2] = {
-    {"Sample App", "Sample App.lnk"},
-    {"Sample App", "Read Me.lnk"},
-    {"Sample App", "Help.lnk"},
-    {"Sample App", "Uninstall Sample App.lnk"},
-    {"Sample App\\Tools", "Clip Art Browser.lnk"},
-    {"Sample App\\Tools", "Settings.lnk"},
+    {kMenuFolder, "Éditeur de cartes — Редактор открыток.lnk"},
+    {kMenuFolder, "Read Me.lnk"},
+    {kMenuFolder, "Help.lnk"},
+    {kMenuFolder, "Удалить.lnk"},
+    {kToolsFolder, "Clip Art Browser.lnk"},
+    {kToolsFolder, "Settings.lnk"},
 };
 
 constexpr char kArpKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SampleApp";
-
-// Where the program's installer puts the application: a 32-bit installer is given
-// "Program Files (x86)" on 64-bit Windows.
-std::string ProgramFilesDir() {
-  char path[MAX_PATH] = "";
-  SHGetFolderPathA(nullptr, testkit::ProgramIsPe32() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES,
-                   nullptr, 0, path);
-  return path;
-}
+constexpr char kVendorKey[] = "Software\\Example Works";
+constexpr char kProductKey[] = "Software\\Example Works\\Sample App";
+// The user's own card templates and recent cards, under keys named in Russian and Japanese.
+constexpr char kUserTemplatesKey[] = "Software\\Example Works\\Sample App\\Мои шаблоны";
+constexpr char kRecentCardsKey[] = "Software\\Example Works\\Sample App\\最近のカード";
 
 size_t Depth(const std::string& path) { return std::count(path.begin(), path.end(), '\\'); }
 
@@ -101,24 +139,13 @@ std::vector<std::string> DirectoriesOf(const std::vector<std::string>& files,
 
 bool SetDword(HKEY root, const std::string& subkey, const char* name, DWORD value) {
   HKEY key;
-  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | testkit::ViewFor(root),
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(root, demo::Wide(subkey).c_str(), 0, KEY_SET_VALUE | testkit::ViewFor(root),
+                    &key) != ERROR_SUCCESS)
     return false;
-  bool ok = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                           sizeof value) == ERROR_SUCCESS;
+  bool ok = RegSetValueExW(key, demo::Wide(name).c_str(), 0, REG_DWORD,
+                           reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
   RegCloseKey(key);
   return ok;
-}
-
-bool SetString(HKEY root, const std::string& subkey, const char* name, const std::string& value) {
-  HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_SET_VALUE | testkit::ViewFor(root), &key) !=
-      ERROR_SUCCESS)
-    return false;
-  LONG r = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
-  return r == ERROR_SUCCESS;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -130,12 +157,18 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 SampleApp DescribeSampleApp() {
   SampleApp app;
-  app.name = "Sample App";
-  app.appDir = ProgramFilesDir() + "\\Sample App";
+  app.name = "Éditeur de cartes — Редактор открыток";
+  app.appDir = demo::ProgramFilesFolder() + "\\Sample App";
   app.uninstaller = app.appDir + "\\reruzove.exe";
   app.infoFile = app.appDir + "\\uninstall.dat";
   app.arpKey = kArpKey;
   for (const char* file : kProgramFiles) app.files.push_back(app.appDir + "\\" + file);
+  app.deepTree = app.appDir + "\\" + kDeepTree;
+  for (const char* file : kDeepFiles) {
+    app.files.push_back(app.appDir + "\\" + file);
+    if (demo::Utf16Length(app.files.back()) > demo::Utf16Length(app.deepestFile))
+      app.deepestFile = app.files.back();
+  }
   for (const char* folder : kClipArtFolders) {
     for (int i = 1; i <= kClipArtPerFolder; ++i) {
       char name[32];
@@ -150,21 +183,22 @@ SampleApp DescribeSampleApp() {
   app.directories = DirectoriesOf(app.files, app.appDir);
 
   for (const auto& shortcut : kShortcuts) app.icons.push_back({shortcut[0], shortcut[1]});
-  app.startMenuFolders = {"Sample App\\Tools", "Sample App"};
+  app.startMenuFolders = {kToolsFolder, kMenuFolder};
 
-  const char* const vendor = "Software\\Example Works";
-  const std::string product = std::string(vendor) + "\\Sample App";
+  const std::string product = kProductKey;
   const std::string document = "Software\\Classes\\SampleApp.Document";
   app.keys = {
+      {HKEY_CURRENT_USER, kUserTemplatesKey},
+      {HKEY_CURRENT_USER, kRecentCardsKey},
       {HKEY_CURRENT_USER, product + "\\Recent Files"},
       {HKEY_CURRENT_USER, product + "\\Window"},
       {HKEY_CURRENT_USER, product},
-      {HKEY_CURRENT_USER, vendor},
+      {HKEY_CURRENT_USER, kVendorKey},
       {HKEY_LOCAL_MACHINE, product + "\\Plugins\\Import"},
       {HKEY_LOCAL_MACHINE, product + "\\Plugins\\Export"},
       {HKEY_LOCAL_MACHINE, product + "\\Plugins"},
       {HKEY_LOCAL_MACHINE, product},
-      {HKEY_LOCAL_MACHINE, vendor},
+      {HKEY_LOCAL_MACHINE, kVendorKey},
       {HKEY_LOCAL_MACHINE, document + "\\shell\\open\\command"},
       {HKEY_LOCAL_MACHINE, document + "\\shell\\open"},
       {HKEY_LOCAL_MACHINE, document + "\\shell"},
@@ -177,9 +211,11 @@ SampleApp DescribeSampleApp() {
 
 bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
                      std::string* error) {
-  using namespace testkit;
+  // Everything through the wide calls in the \\?\ form, as an installer must to create
+  // these names on a machine whose ANSI code page does not hold them, and paths longer
+  // than 260 characters at all.
   for (const std::string& dir : app.directories) {
-    if (!MakeDirectories(dir)) {
+    if (!demo::MakeDirectories(dir)) {
       *error = "cannot create " + dir;
       return false;
     }
@@ -187,60 +223,62 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
   for (const std::string& file : app.files) {
     if (file == app.uninstaller || file == app.infoFile) continue;
     std::string name = file.substr(file.find_last_of('\\') + 1);
-    if (!WriteText(file, "Sample App: " + name + "\r\n")) {
+    if (!demo::WriteFileBytes(file, "Sample App: " + name + "\r\n")) {
       *error = "cannot write " + file;
       return false;
     }
   }
-  if (!CopyFileA(uninstallerSource.c_str(), app.uninstaller.c_str(), FALSE)) {
+  if (!CopyFileW(demo::LongForm(uninstallerSource).c_str(), demo::LongForm(app.uninstaller).c_str(),
+                 FALSE)) {
     *error = "cannot copy " + uninstallerSource + " to " + app.uninstaller;
     return false;
   }
 
   // The shortcuts are plain files here: the uninstaller only deletes them, and real
   // shortcuts would have Wine write menu entries on the host.
-  std::string programs = ProgramsFolder();
   for (const StartMenuIcon& icon : app.icons) {
-    std::string folder = Join(programs, icon.folder);
-    std::string path = Join(folder, icon.file);
-    if (!MakeDirectories(folder) || !WriteText(path, "[shortcut of Sample App]\r\n")) {
+    std::string path = StartMenuPath(icon);
+    if (!demo::MakeDirectories(StartMenuPath(icon.folder)) ||
+        !demo::WriteFileBytes(path, "[shortcut of " + app.name + "]\r\n")) {
       *error = "cannot create the shortcut " + path;
       return false;
     }
   }
 
   for (const RegistryKey& key : app.keys) {
-    if (!CreateKey(key.root, key.subkey)) {
+    if (!demo::CreateKey(key.root, key.subkey)) {
       *error = "cannot create the key " + KeyName(key);
       return false;
     }
   }
-  const std::string product = "Software\\Example Works\\Sample App";
+  const std::string product = kProductKey;
+  const HKEY lm = HKEY_LOCAL_MACHINE, cu = HKEY_CURRENT_USER;
   std::string uninstallString = "\"" + app.uninstaller + "\" " + app.infoFile;
   bool values =
-      SetString(HKEY_LOCAL_MACHINE, product, "InstallDir", app.appDir) &&
-      SetString(HKEY_LOCAL_MACHINE, product, "Version", "2.4.1") &&
-      SetString(HKEY_LOCAL_MACHINE, product + "\\Plugins\\Import", "csv", "csv.plg") &&
-      SetString(HKEY_LOCAL_MACHINE, product + "\\Plugins\\Export", "pdf", "pdf.plg") &&
-      SetString(HKEY_CURRENT_USER, product + "\\Window", "Placement", "100,80,900,700") &&
-      SetString(HKEY_CURRENT_USER, product + "\\Recent Files", "File1", "C:\\letter.sdoc") &&
-      SetString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.sampledoc", "", "SampleApp.Document") &&
-      SetString(HKEY_LOCAL_MACHINE, "Software\\Classes\\SampleApp.Document\\shell\\open\\command",
-                "", "\"" + app.appDir + "\\SampleApp.exe\" \"%1\"") &&
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayName", app.name) &&
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayVersion", "2.4.1") &&
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "Publisher", "Example Works") &&
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "InstallLocation", app.appDir) &&
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", uninstallString) &&
+      demo::SetStringValue(lm, product, "InstallDir", app.appDir) &&
+      demo::SetStringValue(lm, product, "Version", "2.4.1") &&
+      demo::SetStringValue(lm, product + "\\Plugins\\Import", "csv", "csv.plg") &&
+      demo::SetStringValue(lm, product + "\\Plugins\\Export", "pdf", "pdf.plg") &&
+      demo::SetStringValue(cu, product + "\\Window", "Placement", "100,80,900,700") &&
+      demo::SetStringValue(cu, product + "\\Recent Files", "File1", "C:\\letter.sdoc") &&
+      demo::SetStringValue(cu, kUserTemplatesKey, "Открытка бабушке", "C:\\cards\\бабушке.tpl") &&
+      demo::SetStringValue(cu, kRecentCardsKey, "1", "C:\\cards\\年賀状 2025.sdoc") &&
+      demo::SetStringValue(lm, "Software\\Classes\\.sampledoc", "", "SampleApp.Document") &&
+      demo::SetStringValue(lm, "Software\\Classes\\SampleApp.Document\\shell\\open\\command", "",
+                           "\"" + app.appDir + "\\SampleApp.exe\" \"%1\"") &&
+      demo::SetStringValue(lm, app.arpKey, "DisplayName", app.name) &&
+      demo::SetStringValue(lm, app.arpKey, "DisplayVersion", "2.4.1") &&
+      demo::SetStringValue(lm, app.arpKey, "Publisher", "Example Works") &&
+      demo::SetStringValue(lm, app.arpKey, "InstallLocation", app.appDir) &&
+      demo::SetStringValue(lm, app.arpKey, "UninstallString", uninstallString) &&
       // The command deployment tools run, with the switches they pass by habit, and what
       // Add/Remove Programs shows.
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString",
-                "\"" + app.uninstaller + "\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG " +
-                    app.infoFile) &&
-      SetString(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
-      SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "NoModify", 1) &&
-      SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "NoRepair", 1) &&
-      SetDword(HKEY_LOCAL_MACHINE, app.arpKey, "EstimatedSize", 8200);
+      demo::SetStringValue(lm, app.arpKey, "QuietUninstallString",
+                           "\"" + app.uninstaller +
+                               "\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG " + app.infoFile) &&
+      demo::SetStringValue(lm, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
+      SetDword(lm, app.arpKey, "NoModify", 1) && SetDword(lm, app.arpKey, "NoRepair", 1) &&
+      SetDword(lm, app.arpKey, "EstimatedSize", 8200);
   if (!values) {
     *error = "cannot write the registry values";
     return false;
@@ -249,6 +287,8 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
 }
 
 std::string SampleManifest(const SampleApp& app) {
+  // UTF-8, as every manifest is: uninstall-info writes each entry beyond ASCII, and each
+  // path too long for an ANSI record, as a record of the UTF-8 twin type.
   std::string text = "# " + app.name + ", as its installer would record it\n";
   text += "name " + app.name + "\n";
   for (const std::string& file : app.files) text += "file " + file + "\n";
@@ -264,28 +304,75 @@ std::string KeyName(const RegistryKey& key) {
   return std::string(key.root == HKEY_LOCAL_MACHINE ? "HKLM " : "HKCU ") + key.subkey;
 }
 
-size_t Remains::Count() const {
+std::string StartMenuPath(const std::string& folder) {
+  return Join(demo::ProgramsFolder(), folder);
+}
+
+std::string StartMenuPath(const StartMenuIcon& icon) {
+  return Join(StartMenuPath(icon.folder), icon.file);
+}
+
+size_t ItemLists::Count() const {
   return files.size() + directories.size() + icons.size() + startMenuFolders.size() +
          keys.size();
 }
 
-Remains FindRemains(const SampleApp& app) {
-  using namespace testkit;
-  Remains left;
+ItemLists ListedItems(const SampleApp& app) {
+  ItemLists items;
+  items.files = app.files;
+  items.directories = app.directories;
+  for (const StartMenuIcon& icon : app.icons) items.icons.push_back(StartMenuPath(icon));
+  for (const std::string& folder : app.startMenuFolders)
+    items.startMenuFolders.push_back(StartMenuPath(folder));
+  for (const RegistryKey& key : app.keys) items.keys.push_back(KeyName(key));
+  return items;
+}
+
+ItemLists FindRemains(const SampleApp& app) {
+  ItemLists left;
   for (const std::string& file : app.files)
-    if (FileExists(file)) left.files.push_back(file);
+    if (demo::FileThere(file)) left.files.push_back(file);
   for (const std::string& dir : app.directories)
-    if (DirectoryExists(dir)) left.directories.push_back(dir);
-  std::string programs = ProgramsFolder();
+    if (demo::DirectoryThere(dir)) left.directories.push_back(dir);
   for (const StartMenuIcon& icon : app.icons) {
-    std::string path = Join(Join(programs, icon.folder), icon.file);
-    if (FileExists(path)) left.icons.push_back(path);
+    std::string path = StartMenuPath(icon);
+    if (demo::FileThere(path)) left.icons.push_back(path);
   }
   for (const std::string& folder : app.startMenuFolders) {
-    std::string path = Join(programs, folder);
-    if (DirectoryExists(path)) left.startMenuFolders.push_back(path);
+    std::string path = StartMenuPath(folder);
+    if (demo::DirectoryThere(path)) left.startMenuFolders.push_back(path);
   }
   for (const RegistryKey& key : app.keys)
-    if (KeyExists(key.root, key.subkey)) left.keys.push_back(KeyName(key));
+    if (demo::KeyThere(key.root, key.subkey)) left.keys.push_back(KeyName(key));
   return left;
+}
+
+namespace {
+
+template <typename Keep>
+ItemLists Filter(const ItemLists& items, Keep keep) {
+  ItemLists kept;
+  auto pick = [&](const std::vector<std::string>& from, std::vector<std::string>* to) {
+    for (const std::string& item : from)
+      if (keep(item)) to->push_back(item);
+  };
+  pick(items.files, &kept.files);
+  pick(items.directories, &kept.directories);
+  pick(items.icons, &kept.icons);
+  pick(items.startMenuFolders, &kept.startMenuFolders);
+  pick(items.keys, &kept.keys);
+  return kept;
+}
+
+}  // namespace
+
+ItemLists BeyondAnsi(const ItemLists& items) {
+  return Filter(items, [](const std::string& item) { return !demo::FitsAnsiCodePage(item); });
+}
+
+ItemLists InDeepTree(const SampleApp& app, const ItemLists& items) {
+  const std::string inside = app.deepTree + "\\";
+  return Filter(items, [&](const std::string& item) {
+    return item == app.deepTree || item.compare(0, inside.size(), inside) == 0;
+  });
 }

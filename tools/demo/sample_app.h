@@ -4,6 +4,13 @@
 // takes a moment, a Start-menu folder of shortcuts, HKCU and HKLM keys and the
 // Add/Remove Programs entry), laid out for real, written as an uninstall-info manifest,
 // and counted again after the uninstall. Used by demo_driver.cpp.
+//
+// Its names go beyond the ANSI code page: the display name is French and Russian, some
+// program files and folders, its Start-menu folders and shortcuts and two HKCU keys
+// are named in Japanese, Cyrillic, Greek or with a character beyond the Basic Multilingual
+// Plane, and a deep tree of bundled resources holds paths longer than 260 characters.
+// Every text here is UTF-8; the install folder, where the uninstaller and its
+// information file sit, keeps a plain ASCII name.
 
 #include <windows.h>
 
@@ -35,6 +42,8 @@ struct SampleApp {
   std::vector<RegistryKey> keys;
   size_t clipArtFiles = 0;    // how many of the files are the clip-art library's
   size_t clipArtFolders = 0;  // and in how many folders
+  std::string deepTree;       // the top folder of the deep tree, inside appDir
+  std::string deepestFile;    // its file with the longest path
 };
 
 // The sample as it is laid out in this prefix (Program Files, Programs folder).
@@ -53,9 +62,21 @@ std::string SampleManifest(const SampleApp& app);
 // "HKLM" or "HKCU" and the subkey, as the demo prints a key.
 std::string KeyName(const RegistryKey& key);
 
-// What of the sample still exists, each entry as the demo prints it.
-struct Remains {
+// The full path of a Start-menu icon or folder in the user's Programs folder.
+std::string StartMenuPath(const StartMenuIcon& icon);
+std::string StartMenuPath(const std::string& folder);
+
+// Items of the sample by kind, each as the demo prints it (icons and folders by full
+// path, keys by KeyName).
+struct ItemLists {
   std::vector<std::string> files, directories, icons, startMenuFolders, keys;
   size_t Count() const;
 };
-Remains FindRemains(const SampleApp& app);
+// Every item the information file lists.
+ItemLists ListedItems(const SampleApp& app);
+// Those of them that still exist.
+ItemLists FindRemains(const SampleApp& app);
+// Those of the items whose names the machine's ANSI code page cannot spell.
+ItemLists BeyondAnsi(const ItemLists& items);
+// Those of the items in the deep tree, its top folder included.
+ItemLists InDeepTree(const SampleApp& app, const ItemLists& items);
