@@ -1,5 +1,6 @@
 // The program's entry: chooses between the notice, launcher mode and removal mode from
-// the command line alone, which every mode reads in UTF-8. The exit code tells how the removal ended (0 for the notice).
+// the command line alone, which every mode reads in UTF-8. The exit code tells how the
+// removal ended (0 for the notice).
 
 #include <windows.h>
 

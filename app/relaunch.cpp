@@ -232,7 +232,7 @@ int Relaunch(const char* commandLine) {
   }
   TextBuffer copyLine;
   if (!BuildCopyCommandLine(commandLine, &copyLine)) return Refuse(ask, msg::kOpenFailed, kExitFatal);
-  // The line fits the copy's limit in wide characters, which its UTF-8 never undercounts.
+  // The line was measured in UTF-16 units, so its wide form fits the copy's limit.
   wchar_t* wideLine = static_cast<wchar_t*>(malloc(kCopyCommandLimit * sizeof(wchar_t)));
   bool widened = wideLine && ToWide(CP_UTF8, copyLine.Text(), wideLine, kCopyCommandLimit);
   copyLine.Release();
