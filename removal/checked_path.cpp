@@ -1,5 +1,7 @@
 #include "removal/checked_path.h"
 
+#include <winternl.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +44,28 @@ bool MakeCheckedForm8(UINT codePage, const char* path, wchar_t* out) {
 
 namespace {
 
+// The handle's final path from its object name, where the system gives that name as a
+// drive path ("\??\X:\..."): the name the final-path call itself reads, here with room
+// for the longest path, for where that call holds none past 260 characters.
+bool FinalPathByObjectName(HANDLE handle, wchar_t* final) {
+  const ULONG bytes = sizeof(OBJECT_NAME_INFORMATION) + kWidePath * sizeof(wchar_t);
+  auto* info = static_cast<OBJECT_NAME_INFORMATION*>(malloc(bytes));
+  ULONG returned = 0;
+  bool ok = info && NtQueryObject(handle, ObjectNameInformation, info, bytes, &returned) >= 0 &&
+            info->Name.Buffer;
+  size_t n = ok ? info->Name.Length / sizeof(wchar_t) : 0;
+  const wchar_t* name = ok ? info->Name.Buffer : nullptr;
+  ok = ok && n > 6 && n < kWidePath && wcsncmp(name, L"\\??\\", 4) == 0 && name[5] == L':' &&
+       name[6] == L'\\';
+  if (ok) {
+    memcpy(final, L"\\\\?\\", 4 * sizeof(wchar_t));
+    memcpy(final + 4, name + 4, (n - 4) * sizeof(wchar_t));
+    final[n] = L'\0';
+  }
+  free(info);
+  return ok;
+}
+
 // The handle's final path from the file system's name of it on its volume, for where the
 // system's final-path call gives none (some systems' call holds no path past 260
 // characters): "\\?\X:" and that name, once the handle's volume is the one the drive
@@ -74,7 +98,9 @@ bool ReachedAsNamed(HANDLE handle, const wchar_t* named, wchar_t* final) {
   wchar_t own[kWidePath];
   if (!final) final = own;
   DWORD n = GetFinalPathNameByHandleW(handle, final, kWidePath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if ((n == 0 || n >= kWidePath) && !FinalPathByName(handle, named, final)) return false;
+  if ((n == 0 || n >= kWidePath) && !FinalPathByObjectName(handle, final) &&
+      !FinalPathByName(handle, named, final))
+    return false;
   if (SamePathW(final, named)) return true;
   // A short (8.3) name in the path: compared again in its long form. A link in the path
   // keeps its own long name there, so it still differs from where the link leads.
