@@ -66,41 +66,13 @@ bool FinalPathByObjectName(HANDLE handle, wchar_t* final) {
   return ok;
 }
 
-// The handle's final path from the file system's name of it on its volume, for where the
-// system's final-path call gives none (some systems' call holds no path past 260
-// characters): "\\?\X:" and that name, once the handle's volume is the one the drive
-// letter of named reaches, since a link may lead to another volume. Drive paths only.
-bool FinalPathByName(HANDLE handle, const wchar_t* named, wchar_t* final) {
-  if (wcsncmp(named, L"\\\\?\\", 4) != 0 || named[4] == L'\0' || named[5] != L':') return false;
-  const wchar_t root[] = {named[4], L':', L'\\', L'\0'};
-  DWORD serial = 0;
-  BY_HANDLE_FILE_INFORMATION about;
-  if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) ||
-      !GetFileInformationByHandle(handle, &about) || about.dwVolumeSerialNumber != serial)
-    return false;
-  const DWORD bytes = sizeof(FILE_NAME_INFO) + kWidePath * sizeof(wchar_t);
-  FILE_NAME_INFO* info = static_cast<FILE_NAME_INFO*>(malloc(bytes));
-  bool ok = info && GetFileInformationByHandleEx(handle, FileNameInfo, info, bytes);
-  DWORD n = ok ? info->FileNameLength / sizeof(wchar_t) : 0;
-  ok = ok && n > 0 && info->FileName[0] == L'\\' && 6 + n < kWidePath;
-  if (ok) {
-    memcpy(final, named, 6 * sizeof(wchar_t));  // "\\?\X:"
-    memcpy(final + 6, info->FileName, n * sizeof(wchar_t));
-    final[6 + n] = L'\0';
-  }
-  free(info);
-  return ok;
-}
-
 }  // namespace
 
 bool ReachedAsNamed(HANDLE handle, const wchar_t* named, wchar_t* final) {
   wchar_t own[kWidePath];
   if (!final) final = own;
   DWORD n = GetFinalPathNameByHandleW(handle, final, kWidePath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if ((n == 0 || n >= kWidePath) && !FinalPathByObjectName(handle, final) &&
-      !FinalPathByName(handle, named, final))
-    return false;
+  if ((n == 0 || n >= kWidePath) && !FinalPathByObjectName(handle, final)) return false;
   if (SamePathW(final, named)) return true;
   // A short (8.3) name in the path: compared again in its long form. A link in the path
   // keeps its own long name there, so it still differs from where the link leads.
