@@ -22,6 +22,17 @@ bool MakeCheckedForm(const wchar_t* path, wchar_t* out) {
   const DWORD prefix = sizeof kPrefix / sizeof kPrefix[0] - 1;
   // Room for "UNC\" in place of a share's two separators.
   const DWORD room = kWidePath - prefix - 4;
+  if (wcsncmp(path, kPrefix, prefix) == 0) {
+    // The system takes a "\\?\" path as it stands, and so does the run: made full
+    // again, it would change ("." and ".." resolved, "/" read as "\", dots trimmed) or
+    // take a second prefix. Only its separators at the end go, as below.
+    size_t n = wcslen(path);
+    if (n >= kWidePath) return false;
+    memcpy(out, path, (n + 1) * sizeof(wchar_t));
+    size_t root = wcsncmp(out + prefix, L"UNC\\", 4) == 0 ? prefix + 4 : prefix + 3;
+    while (n > root && out[n - 1] == L'\\') out[--n] = L'\0';
+    return true;
+  }
   DWORD n = GetFullPathNameW(path, room, out + prefix, nullptr);
   if (n == 0 || n >= room) return false;
   memcpy(out, kPrefix, prefix * sizeof(wchar_t));

@@ -12,8 +12,9 @@
 constexpr DWORD kWidePath = kLongPathUnits + 1;
 
 // "\\?\" (or "\\?\UNC\" for a share) and the full form of path into out (kWidePath
-// characters), without separators at its end but a drive's root; false when it does
-// not fit or cannot be made.
+// characters), without separators at its end but a drive's root; a path in that form
+// already is taken as it stands, but for those separators. False when it does not fit
+// or cannot be made.
 bool MakeCheckedForm(const wchar_t* path, wchar_t* out);
 // The same for a path of 8-bit text in codePage (CP_ACP or CP_UTF8).
 bool MakeCheckedForm8(UINT codePage, const char* path, wchar_t* out);

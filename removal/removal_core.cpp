@@ -13,6 +13,7 @@
 #include "removal/format/record_refusal.h"
 #include "removal/format/record_types.h"
 #include "removal/checked_path.h"
+#include "removal/machine_names.h"
 #include "removal/shell_notices.h"
 #include "removal/wide_text.h"
 #include "res/messages.h"
@@ -161,7 +162,9 @@ class Run {
           if (phase == kInPass && isFile) last_[at == kInfoLast ? 0 : 1].listed = true;
           return;
         }
-        if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None || !widened) {
+        // A share's server may be this machine by a name only the run can tell.
+        if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None || !widened ||
+            machine_.NamesThisMachine(path_)) {
           Report(record, Refused());
           return;
         }
@@ -208,7 +211,7 @@ class Run {
     Report(record, result);
   }
 
-  // The wide Programs folder, "\" unless it ends in one, the folder, then "\" unless what
+  // The wide Programs folder, "\" unless it ends in a separator, the folder, then "\" unless what
   // is built so far ends in one, and the file, each part converted from the record's
   // encoding: the joins the refusal rules measured, in wide text, where no character is a
   // trail byte. So an ANSI record is placed below a Programs folder that the ANSI code page
@@ -218,7 +221,7 @@ class Run {
     memcpy(path_, programsWide_, (n + 1) * sizeof(wchar_t));
     for (const char* part : {folder, file}) {
       if (!part) break;
-      if (n == 0 || path_[n - 1] != L'\\') path_[n++] = L'\\';
+      if (n == 0 || (path_[n - 1] != L'\\' && path_[n - 1] != L'/')) path_[n++] = L'\\';
       if (!ToWide(codePage, part, path_ + n, kWidePath - n)) return false;
       n += wcslen(path_ + n);
     }
@@ -304,6 +307,7 @@ class Run {
   RunTotals totals_;
   RestartSchedule schedule_;
   ShellNotices notices_;
+  MachineNames machine_;
   LastFile last_[2];  // the information file, the launcher's file
   bool startMenuChanged_ = false;
   int programsState_ = 0;  // 0 not asked yet, 1 known, -1 not to be had

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "removal/format/path_forms.h"
 #include "removal/format/utf8_text.h"
 
 namespace {
 
-bool EndsInBackslash(const char* s, size_t n) { return n > 0 && s[n - 1] == '\\'; }
+// The byte before n is a separator, in text where no byte is a trail byte.
+bool EndsInSlash(const char* s, size_t n) { return n > 0 && IsPathSeparator(s[n - 1]); }
 
 // Appends src to out[*n], first a "\" when wanted; false if it would not fit.
 bool AppendPart(char* out, size_t* n, const char* src, bool separator, LeadByteTest isLeadByte) {
@@ -26,7 +28,7 @@ bool FileFits(const char* path) { return strlen(path) + 1 <= kPathBuffer; }
 
 bool DirectoryFits(const char* path) {
   size_t n = strlen(path);
-  size_t sep = (n == 0 || EndsInBackslash(path, n)) ? 0 : 1;
+  size_t sep = (n == 0 || EndsInSlash(path, n)) ? 0 : 1;
   return n + sep + 2 <= kPathBuffer;
 }
 
@@ -37,7 +39,7 @@ namespace {
 size_t Units(const char* utf8) { return Utf16Length(utf8, strlen(utf8)); }
 
 // The "\" AppendPart puts before a part, in UTF-8 text (no lead bytes).
-size_t SeparatorBefore(const char* built, size_t n) { return EndsInBackslash(built, n) ? 0 : 1; }
+size_t SeparatorBefore(const char* built, size_t n) { return EndsInSlash(built, n) ? 0 : 1; }
 
 }  // namespace
 
@@ -55,7 +57,7 @@ bool LongFileFits(const char* path) {
 
 bool LongDirectoryFits(const char* path) {
   size_t n = strlen(path);
-  size_t sep = (n == 0 || EndsInBackslash(path, n)) ? 0 : 1;
+  size_t sep = (n == 0 || EndsInSlash(path, n)) ? 0 : 1;
   return LongFormPrefixUnits(path) + Units(path) + sep + 1 <= kLongPathUnits;
 }
 
@@ -69,7 +71,7 @@ bool LongStartMenuPathFits(const char* programs, const char* folder, const char*
   units += SeparatorBefore(programs, programsLength) + Units(folder);
   if (file) {
     // An empty folder leaves what is built ending in the "\" put before it.
-    bool endsInSeparator = folderLength == 0 || EndsInBackslash(folder, folderLength);
+    bool endsInSeparator = folderLength == 0 || EndsInSlash(folder, folderLength);
     units += (endsInSeparator ? 0 : 1) + Units(file);
   }
   return units <= kLongPathUnits;
@@ -77,10 +79,10 @@ bool LongStartMenuPathFits(const char* programs, const char* folder, const char*
 
 bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte) {
   if (n == 0) return false;
-  if (!isLeadByte) return s[n - 1] == '\\';
+  if (!isLeadByte) return IsPathSeparator(s[n - 1]);
   bool last = false;
   for (size_t i = 0; i < n; ++i) {
-    last = s[i] == '\\';
+    last = IsPathSeparator(s[i]);
     if (isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < n) ++i;
   }
   return last;
@@ -92,7 +94,7 @@ bool SplitLastPart(const char* path, size_t* folderLength, const char** name, si
   while (EndsInSeparator(path, n, isLeadByte)) --n;
   size_t separator = n;  // of the last part; n while none is found
   for (size_t i = 0; i < n; ++i) {
-    if (path[i] == '\\') separator = i;
+    if (IsPathSeparator(path[i])) separator = i;
     if (isLeadByte && isLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < n) ++i;
   }
   if (separator == n || separator == 0) return false;
@@ -114,16 +116,18 @@ bool BuildStartMenuPath(const char* programs, const char* folder, const char* fi
   return true;
 }
 
-bool NamesNothing(const char* name) { return name[strspn(name, "\\")] == '\0'; }
+bool NamesNothing(const char* name) { return name[strspn(name, "\\/")] == '\0'; }
 
 bool IsFullPath(const char* p) {
-  auto slash = [](char c) { return c == '\\' || c == '/'; };
   bool letter = (p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z');
-  if (letter && p[1] == ':' && slash(p[2])) return true;
-  return slash(p[0]) && slash(p[1]);
+  if (letter && p[1] == ':' && IsPathSeparator(p[2])) return true;
+  return IsPathSeparator(p[0]) && IsPathSeparator(p[1]);
 }
 
-bool HasWildcard(const char* path) { return strpbrk(path, "*?") != nullptr; }
+bool HasWildcard(const char* path) {
+  // The "?" of the "\\?\" form is no wildcard.
+  return strpbrk(IsLiteralForm(path) ? path + 4 : path, "*?") != nullptr;
+}
 
 namespace {
 
@@ -134,7 +138,7 @@ void ForEachPart(const char* path, LeadByteTest isLeadByte, Visit visit) {
   const char* start = path;
   const char* p = path;
   for (;;) {
-    if (*p == '\\' || *p == '\0') {
+    if (IsPathSeparator(*p) || *p == '\0') {
       visit(start, static_cast<size_t>(p - start));
       if (*p == '\0') return;
       start = ++p;

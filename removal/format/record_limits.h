@@ -15,11 +15,14 @@ constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator in
 // aside: the limit of the paths of UTF-8 records, which the run opens in that form.
 constexpr size_t kLongPathUnits = 32767;
 
-// True when the first n bytes of s end in a "\\" character (not a trail byte).
+// The rules read "/" as a separator wherever the system does, as "\\": a part of a path
+// ends at either.
+
+// True when the first n bytes of s end in a "\\" or "/" character (not a trail byte).
 bool EndsInSeparator(const char* s, size_t n, LeadByteTest isLeadByte);
 
 // Splits a path into its folder and its last part, separators after the last part
-// aside: true with *folderLength (the folder's bytes, with its "\\" when the folder is a
+// aside: true with *folderLength (the folder's bytes, with its separator when the folder is a
 // drive's root such as "C:\\") and *name, *nameLength set, or false when the path has no
 // folder or no last part.
 bool SplitLastPart(const char* path, size_t* folderLength, const char** name, size_t* nameLength,
@@ -28,12 +31,12 @@ bool SplitLastPart(const char* path, size_t* folderLength, const char** name, si
 // A file path fits with its terminator.
 bool FileFits(const char* path);
 // A directory fits its emptiness search pattern: the path, "\" unless it is empty or
-// already ends in one, "*" and the terminator.
+// already ends in a separator, "*" and the terminator.
 bool DirectoryFits(const char* path);
 // A subkey path fits with its terminator.
 bool SubkeyFits(const char* subkey);
-// A Start-menu path: the Programs folder, "\" unless it ends in one, the folder, then
-// (when file is not null) "\" unless what is built so far ends in one, and the file.
+// A Start-menu path: the Programs folder, "\" unless it ends in a separator, the folder,
+// then (when file is not null) "\" unless what is built so far ends in one, and the file.
 // Builds it into out (kPathBuffer bytes) when it fits; false otherwise.
 bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out,
                         LeadByteTest isLeadByte = nullptr);
@@ -49,16 +52,16 @@ bool LongStartMenuPathFits(const char* programs, const char* folder, const char*
 // form already or a path that is not full, which the run cannot give that form.
 size_t LongFormPrefixUnits(const char* path);
 
-// True when a Start-menu name is empty or only backslashes: it would address the
-// Programs folder itself.
+// True when a Start-menu name is empty or only separators: it would address the Programs
+// folder itself.
 bool NamesNothing(const char* name);
 // True for a full path: a drive letter, ":" and a separator, or two separators (a share).
 // Anything else is resolved against some current directory.
 bool IsFullPath(const char* path);
-// True when the path holds a "*" or a "?".
+// True when the path holds a "*" or a "?" (the "?" of a "\\?\" prefix aside).
 bool HasWildcard(const char* path);
 
-// True when the last part of a directory path (trailing "\" aside) ends in a dot or a
+// True when the last part of a directory path (trailing separators aside) ends in a dot or a
 // blank, which the system trims in most calls but not in all: such a path may name
 // another directory than the one it seems to.
 bool EndsTrimmed(const char* path, LeadByteTest isLeadByte);

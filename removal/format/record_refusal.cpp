@@ -1,6 +1,23 @@
 #include "removal/format/record_refusal.h"
 
+#include "removal/format/path_forms.h"
 #include "removal/format/record_types.h"
+
+namespace {
+
+// The rules of a file or directory path's form: the device namespace and a "\\?\" path
+// the system would read otherwise without its prefix are never acted on, nor a share of
+// this machine, whose server follows links the run cannot see, nor a path whose parts are
+// not certain.
+Refusal FormRefusal(const char* path, LeadByteTest isLeadByte) {
+  if (IsDevicePath(path)) return Refusal::DevicePath;
+  if (IsLiteralForm(path) && !LiteralFormIsPlain(path, isLeadByte)) return Refusal::LiteralNotPlain;
+  if (NamesThisMachineByText(path, isLeadByte)) return Refusal::ThisMachine;
+  if (HasSlashAfterLeadByte(path, isLeadByte)) return Refusal::SlashAfterLeadByte;
+  return Refusal::None;
+}
+
+}  // namespace
 
 Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& programs,
                   LeadByteTest isLeadByte, char* startMenuPath) {
@@ -11,17 +28,23 @@ Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& progr
     case RecordPass::None:
       return Refusal::None;
     case RecordPass::Files:
-      return (utf8 ? LongFileFits(text) : FileFits(text)) ? Refusal::None : Refusal::DoesNotFit;
-    case RecordPass::Directories:
+      if (!(utf8 ? LongFileFits(text) : FileFits(text))) return Refusal::DoesNotFit;
+      return FormRefusal(text, isLeadByte);
+    case RecordPass::Directories: {
       // The system would read a wildcard as a pattern, and a path whose last part it trims
       // may name another directory: such a path is never removed.
       if (!(utf8 ? LongDirectoryFits(text) : DirectoryFits(text))) return Refusal::DoesNotFit;
+      Refusal form = FormRefusal(text, isLeadByte);
+      if (form != Refusal::None) return form;
       if (EndsTrimmed(text, isLeadByte)) return Refusal::TrimmedName;
       if (HasWildcard(text)) return Refusal::Wildcard;
       return Refusal::None;
+    }
     case RecordPass::StartMenuIcons:
     case RecordPass::StartMenuFolders: {
       const char* file = PassOf(record.type) == RecordPass::StartMenuIcons ? record.file : nullptr;
+      if (HasSlashAfterLeadByte(text, isLeadByte) || (file && HasSlashAfterLeadByte(file, isLeadByte)))
+        return Refusal::SlashAfterLeadByte;
       // A name that adds nothing would address the Programs folder itself, and one that
       // climbs out of it something no installer put there.
       if (!StaysInsidePrograms(text, file, isLeadByte)) return Refusal::OutsidePrograms;

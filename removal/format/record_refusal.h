@@ -16,6 +16,12 @@ enum class Refusal {
   NoProgramsFolder,  // a Start-menu record where the Programs folder cannot be told
   RootNotAllowed,    // a registry root that is not one of the predefined keys
   EmptySubkey,       // a registry record whose empty subkey would address the root itself
+  DevicePath,        // a file or directory in the device namespace ("\\.\"), or a "\\?\"
+                     // path that names neither a drive's file nor a share's
+  LiteralNotPlain,   // a "\\?\" path with a "/", an empty, "." or ".." part, or a part that
+                     // ends in a dot or blank, which that form leaves as they stand
+  ThisMachine,       // a share path that names this machine or an administrative share
+  SlashAfterLeadByte,  // an ANSI path whose "/" follows a double-byte lead byte
 };
 
 // The Programs folder the Start-menu records are built below, in the encoding of each kind

@@ -82,6 +82,12 @@ TEST(InfoCheck, FileThatUninstallsCleanlyHasNoProblemsAndCountsEachPass) {
 }
 
 TEST(InfoCheck, ProblemLines) {
+  const std::string device =
+      "a device path (\"\\\\.\\\" or a \"\\\\?\\\" form other than \"\\\\?\\X:\\\" and "
+      "\"\\\\?\\UNC\\\"), not a file on a drive or a share; not removed";
+  const std::string thisMachine =
+      "a share on this machine (a loopback name or any IPv6 address) or an administrative "
+      "share, whose server follows links the uninstaller cannot see; not removed";
   const Case cases[] = {
       // Damage: each limit the reader applies; nothing after the damage is looked at.
       {"header cut", {FileEntry("C:\\a")}, std::string("\x03\0\0\0\x10", 5),
@@ -244,8 +250,8 @@ TEST(InfoCheck, ProblemLines) {
        "",
        {"byte 0: folder \"..\\Desktop\": its \".\" and \"..\" parts lead back to the Programs "
         "folder or out of it; not acted on",
-        "byte 19: folder \"a/../..\": a part ends in a dot or a blank, which the system trims, so "
-        "it may name another entry; not acted on",
+        "byte 19: folder \"a/../..\": its \".\" and \"..\" parts lead back to the Programs "
+        "folder or out of it; not acted on",
         "byte 35: icon \"\" \"..\\x.lnk\": its \".\" and \"..\" parts lead back to the Programs "
         "folder or out of it; not acted on",
         "byte 53: folder \"..x\\x..\\.\": a part ends in a dot or a blank, which the system "
@@ -286,6 +292,28 @@ TEST(InfoCheck, ProblemLines) {
             "\": path does not fit 260 characters below a Programs folder of 4 characters; "
             "skipped"},
        "C:\\P"},
+      // Paths as the system parses them: "/" separates parts, "\\?\" is taken as it
+      // stands, the device namespace and this machine's shares are refused.
+      {"path forms",
+       {FileEntry("\\\\?\\C:\\App\\a.exe"), DirectoryEntry("\\\\?\\C:\\App\\"),
+        FileEntry("\\\\srv\\share\\a"), FileEntry("\\\\.\\PhysicalDrive0"),
+        FileEntry("\\\\?\\Volume{1}\\a"), FileEntry("\\\\?\\C:\\App\\..\\x"),
+        FileEntry("//127.0.0.1/share/a"), DirectoryEntry("\\\\srv\\C$\\App"),
+        FileEntry("\\\\?\\UNC\\localhost\\share\\a"), DirectoryEntry("C:\\App\\x./"),
+        StartMenuFolderEntry("./")},
+       "",
+       {"byte 67: file \"\\\\.\\PhysicalDrive0\": " + device,
+        "byte 94: file \"\\\\?\\Volume{1}\\a\": " + device,
+        "byte 118: file \"\\\\?\\C:\\App\\..\\x\": the system takes a \"\\\\?\\\" path as it "
+        "stands, and a \"/\", an empty, \".\" or \"..\" part, or a part that ends in a dot or a "
+        "blank makes it name something else than the same path without \"\\\\?\\\"; not removed",
+        "byte 142: file \"//127.0.0.1/share/a\": " + thisMachine,
+        "byte 170: dir \"\\\\srv\\C$\\App\": " + thisMachine,
+        "byte 191: file \"\\\\?\\UNC\\localhost\\share\\a\": " + thisMachine,
+        "byte 225: dir \"C:\\App\\x./\": ends in a dot or a blank, which the system trims, so it "
+        "may name another directory; not removed",
+        "byte 244: folder \"./\": its \".\" and \"..\" parts lead back to the Programs folder or "
+        "out of it; not acted on"}},
       {"typical Programs folder",
        {StartMenuFolderEntry(A(175)), StartMenuFolderEntry(A(176))},
        "",

@@ -157,4 +157,136 @@ TEST(RecordRefusal, MeasuresUtf8RecordsInUnitsOfTheLongForm) {
   EXPECT_EQ(RefusalOf(ansiFile, {}, nullptr), Refusal::DoesNotFit);
 }
 
+// Paths read as the system parses them: "/" separates parts as "\" does, a "\\?\" path is
+// taken as it stands, the device namespace and shares that name this machine are refused.
+TEST(RecordRefusal, ReadsPathsAsTheSystemParsesThem) {
+  // A stand-in double-byte code page: 0x81 to 0x9F open a character.
+  LeadByteTest fakeLead = [](unsigned char c) { return c >= 0x81 && c <= 0x9F; };
+  struct FormCase {
+    const char* label;
+    int8_t type;
+    const char* text;
+    const char* file;
+    bool doubleByte;  // read with fakeLead
+    Refusal expected;
+  } cases[] = {
+      // "/" in Start-menu names and directories.
+      {"folder climbing out by /", REC_STARTMENU_FOLDER, "a/../../X", nullptr, false,
+       Refusal::OutsidePrograms},
+      {"folder ./", REC_STARTMENU_FOLDER, "./", nullptr, false, Refusal::OutsidePrograms},
+      {"folder /", REC_STARTMENU_FOLDER, "/", nullptr, false, Refusal::OutsidePrograms},
+      {"icon climbing out by /", REC_STARTMENU_ICON, "", "../x.lnk", false,
+       Refusal::OutsidePrograms},
+      {"folder with a trimmed part before /", REC_STARTMENU_FOLDER, "App./Sub", nullptr, false,
+       Refusal::TrimmedName},
+      {"folder ending in /", REC_STARTMENU_FOLDER, "App/Sub/", nullptr, false, Refusal::None},
+      {"directory x./", REC_DIRECTORY, "C:\\App\\x./", nullptr, false, Refusal::TrimmedName},
+      {"directory of / ending in a blank", REC_DIRECTORY, "C:/App/x /", nullptr, false,
+       Refusal::TrimmedName},
+      {"directory of /", REC_DIRECTORY, "C:/App/bin/", nullptr, false, Refusal::None},
+      // The "\\?\" form, taken as it stands.
+      {"file in the long form", REC_FILE, "\\\\?\\C:\\App\\a.exe", nullptr, false, Refusal::None},
+      {"directory in the long form, its ? no wildcard", REC_DIRECTORY, "\\\\?\\C:\\App\\", nullptr,
+       false, Refusal::None},
+      {"share in the long form", REC_FILE, "\\\\?\\UNC\\srv\\share\\a", nullptr, false,
+       Refusal::None},
+      {"long form with ..", REC_FILE, "\\\\?\\C:\\App\\..\\a", nullptr, false,
+       Refusal::LiteralNotPlain},
+      {"long form with .", REC_DIRECTORY, "\\\\?\\C:\\App\\.\\a", nullptr, false,
+       Refusal::LiteralNotPlain},
+      {"long form with /", REC_FILE, "\\\\?\\C:\\App/a", nullptr, false, Refusal::LiteralNotPlain},
+      {"long form with an empty part", REC_FILE, "\\\\?\\C:\\App\\\\a", nullptr, false,
+       Refusal::LiteralNotPlain},
+      {"long form with a part ending in a dot", REC_FILE, "\\\\?\\C:\\App.\\a", nullptr, false,
+       Refusal::LiteralNotPlain},
+      {"long form ending in a blank", REC_FILE, "\\\\?\\C:\\App\\a ", nullptr, false,
+       Refusal::LiteralNotPlain},
+      {"long share with ..", REC_FILE, "\\\\?\\UNC\\srv\\share\\..\\x", nullptr, false,
+       Refusal::LiteralNotPlain},
+      {"long form with a trail byte 0x5C", REC_FILE, "\\\\?\\C:\\x\x95\x5C\\a", nullptr, true,
+       Refusal::None},
+      {"the same bytes without lead bytes: an empty part", REC_FILE, "\\\\?\\C:\\x\x95\x5C\\a",
+       nullptr, false, Refusal::LiteralNotPlain},
+      // The device namespace and "\\?\" forms that name no drive's file nor a share's.
+      {"device", REC_FILE, "\\\\.\\C:\\a", nullptr, false, Refusal::DevicePath},
+      {"device of /", REC_FILE, "//./C:/a", nullptr, false, Refusal::DevicePath},
+      {"//?/ resolved as a device path", REC_FILE, "//?/C:/a", nullptr, false,
+       Refusal::DevicePath},
+      {"\\\\?/ resolved as a device path", REC_DIRECTORY, "\\\\?/C:\\a", nullptr, false,
+       Refusal::DevicePath},
+      {"volume", REC_DIRECTORY, "\\\\?\\Volume{12345678-0000-0000-0000-000000000000}\\a", nullptr,
+       false, Refusal::DevicePath},
+      {"object root", REC_FILE, "\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\a", nullptr, false,
+       Refusal::DevicePath},
+      {"drive without its root", REC_FILE, "\\\\?\\C:a", nullptr, false, Refusal::DevicePath},
+      {"long share without a share", REC_FILE, "\\\\?\\UNC\\srv", nullptr, false,
+       Refusal::DevicePath},
+      {"the namespace alone", REC_FILE, "\\\\.", nullptr, false, Refusal::DevicePath},
+      // Shares that name this machine by their text, or an administrative share.
+      {"localhost", REC_FILE, "\\\\localhost\\share\\a", nullptr, false, Refusal::ThisMachine},
+      {"LOCALHOST. of /", REC_FILE, "//LOCALHOST./share/a", nullptr, false, Refusal::ThisMachine},
+      {"a name below localhost", REC_FILE, "\\\\x.localhost\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"127.0.0.1", REC_DIRECTORY, "\\\\127.0.0.1\\s\\a", nullptr, false, Refusal::ThisMachine},
+      {"127.1", REC_FILE, "\\\\127.1\\s\\a", nullptr, false, Refusal::ThisMachine},
+      {"127.0.0.1 in octal", REC_FILE, "\\\\0177.0.0.1\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"127.0.0.1 in hexadecimal", REC_FILE, "\\\\0x7f000001\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"127.0.0.1 as one number", REC_FILE, "\\\\2130706433\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"0.0.0.0", REC_FILE, "\\\\0.0.0.0\\s\\a", nullptr, false, Refusal::ThisMachine},
+      {"127.300: the last number fills three bytes", REC_FILE, "\\\\127.300\\s\\a", nullptr,
+       false, Refusal::ThisMachine},
+      // IPv6 text in any spelling: the rules do not tell its addresses apart.
+      {"[::1]", REC_FILE, "\\\\[::1]\\s\\a", nullptr, false, Refusal::ThisMachine},
+      {"::1 bare", REC_FILE, "\\\\::1\\s\\a", nullptr, false, Refusal::ThisMachine},
+      {"::1 as a share path writes it", REC_FILE, "\\\\0--1.IPV6-LITERAL.NET\\s\\a", nullptr,
+       false, Refusal::ThisMachine},
+      {"another IPv6 address", REC_FILE, "\\\\[2001:db8::1]\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"the namespace ? as a server", REC_FILE, "\\\\?\\UNC\\?\\C:\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"the namespace . as a server, a part the long form keeps", REC_FILE,
+       "\\\\?\\UNC\\.\\C:\\a", nullptr, false, Refusal::LiteralNotPlain},
+      {"long share on localhost", REC_FILE, "\\\\?\\UNC\\localhost\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"a drive's administrative share", REC_FILE, "\\\\srv\\C$\\a", nullptr, false,
+       Refusal::ThisMachine},
+      {"ADMIN$ after an empty part", REC_DIRECTORY, "//srv//admin$/x", nullptr, false,
+       Refusal::ThisMachine},
+      {"IPC$", REC_FILE, "\\\\srv\\IPC$\\a", nullptr, false, Refusal::ThisMachine},
+      {"localhost in a UTF-8 record", REC_FILE_UTF8, "\\\\localhost\\s\\\xC3\xA9", nullptr, false,
+       Refusal::ThisMachine},
+      {"another server", REC_FILE, "\\\\srv\\share\\a", nullptr, false, Refusal::None},
+      {"a hidden share", REC_FILE, "\\\\srv\\apps$\\a", nullptr, false, Refusal::None},
+      {"128.0.0.1", REC_FILE, "\\\\128.0.0.1\\s\\a", nullptr, false, Refusal::None},
+      {"a name of numbers and dots", REC_FILE, "\\\\127.0.0.1.example\\s\\a", nullptr, false,
+       Refusal::None},
+      {"localhostx", REC_FILE, "\\\\localhostx\\s\\a", nullptr, false, Refusal::None},
+      {"not an address: five numbers", REC_FILE, "\\\\127.0.0.1.5\\s\\a", nullptr, false,
+       Refusal::None},
+      {"not an address: 127.0.0.256", REC_FILE, "\\\\127.0.0.256\\s\\a", nullptr, false,
+       Refusal::None},
+      {"not an address: 08 is no octal number", REC_FILE, "\\\\127.08\\s\\a", nullptr, false,
+       Refusal::None},
+      // A "/" right after a lead byte: no code page's trail byte, so the parts are not certain.
+      {"folder with / after a lead byte", REC_STARTMENU_FOLDER, "\x81/x\\..", nullptr, true,
+       Refusal::SlashAfterLeadByte},
+      {"icon file with / after a lead byte", REC_STARTMENU_ICON, "App", "\x81/a.lnk", true,
+       Refusal::SlashAfterLeadByte},
+      {"file with / after a lead byte", REC_FILE, "C:\\\x81/a", nullptr, true,
+       Refusal::SlashAfterLeadByte},
+      {"the same file in a single-byte code page", REC_FILE, "C:\\\x81/a", nullptr, false,
+       Refusal::None},
+      {"folder with a trail byte 0x5C before /..", REC_STARTMENU_FOLDER, "App\x95\x5C/..", nullptr,
+       true, Refusal::OutsidePrograms},
+  };
+  for (const FormCase& c : cases) {
+    UninstallRecord r = {0, c.type, 0, c.text, c.file, 0};
+    EXPECT_EQ(RefusalOf(r, {kPrograms, kPrograms}, c.doubleByte ? fakeLead : nullptr), c.expected)
+        << c.label;
+  }
+}
+
 }  // namespace

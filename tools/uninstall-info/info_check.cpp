@@ -312,6 +312,27 @@ class Checker {
         Add(r.offset, Finding::EmptySubkey,
             head + "empty subkey path would address the root key itself; not acted on");
         return;
+      case Refusal::DevicePath:
+        Add(r.offset, Finding::DevicePath,
+            head + "a device path (\"\\\\.\\\" or a \"\\\\?\\\" form other than \"\\\\?\\X:\\\" "
+                   "and \"\\\\?\\UNC\\\"), not a file on a drive or a share; not removed");
+        return;
+      case Refusal::LiteralNotPlain:
+        Add(r.offset, Finding::LiteralNotPlain,
+            head + "the system takes a \"\\\\?\\\" path as it stands, and a \"/\", an empty, "
+                   "\".\" or \"..\" part, or a part that ends in a dot or a blank makes it name "
+                   "something else than the same path without \"\\\\?\\\"; not removed");
+        return;
+      case Refusal::ThisMachine:
+        Add(r.offset, Finding::ThisMachine,
+            head + "a share on this machine (a loopback name or any IPv6 address) or an administrative "
+                   "share, whose server follows links the uninstaller cannot see; not removed");
+        return;
+      case Refusal::SlashAfterLeadByte:
+        Add(r.offset, Finding::SlashAfterLeadByte,
+            head + "a \"/\" after a double-byte lead byte may be read as a separator or as part "
+                   "of the character; not acted on");
+        return;
     }
   }
 

@@ -33,6 +33,10 @@ enum class Finding {
   Duplicate,            // listed again: the second removal fails and logs its error
   ListedBeforeInner,    // a directory, folder or key listed before something inside it
   IconFolderNotListed,  // an icon whose folder has no folder record
+  DevicePath,           // "\\.\" or a "\\?\" form for neither a drive nor a share: not acted on
+  LiteralNotPlain,      // a "\\?\" path the system reads otherwise without its prefix
+  ThisMachine,          // a share on this machine (a loopback name, IPv6) or an administrative one
+  SlashAfterLeadByte,   // a "/" after a double-byte lead byte (ANSI records of such code pages)
   // Warnings: right or wrong depending on how the installer wrote the item.
   Key32BitView,         // an HKLM\Software key of type 1: the 32-bit view on 64-bit Windows
   System32Path,         // a file or directory in Windows\System32: SysWOW64 on 64-bit Windows
