@@ -16,10 +16,11 @@ constexpr int kExitLogRefused = 1622;   // the log's path is a link, another fil
 constexpr int kExitRestart = 3010;      // removed; a restart deletes the files in use
 
 // A directory kept because it still holds what nobody listed is kept on purpose, so it
-// does not count as a failure by itself; a damaged file, an item reached through a link
-// or lost log lines do.
+// does not count as a failure by itself; a damaged file, an item reached through a link,
+// a read-only file left for its other names or lost log lines do.
 inline int ExitCodeFor(const RunTotals& totals, bool damaged) {
-  if (damaged || totals.Of(ItemOutcome::Failed) > 0 || totals.Of(ItemOutcome::ThroughLink) > 0)
+  if (damaged || totals.Of(ItemOutcome::Failed) > 0 || totals.Of(ItemOutcome::ThroughLink) > 0 ||
+      totals.Of(ItemOutcome::ReadOnlyLinked) > 0)
     return kExitSomeLeft;
   if (totals.Of(ItemOutcome::AtRestart) > 0) return kExitRestart;
   return kExitRemoved;

@@ -22,6 +22,7 @@ const char* OutcomeWord(ItemOutcome outcome) {
     case ItemOutcome::Failed: return "Failed";
     case ItemOutcome::AtRestart: return "Deleted at restart";
     case ItemOutcome::ThroughLink: return "Left, reached through a link";
+    case ItemOutcome::ReadOnlyLinked: return "Left, read-only with other names";
   }
   return "?";
 }
