@@ -22,14 +22,19 @@ extern "C" Constructor __CTOR_LIST__[];
 // The image's own header, whose address is the module's instance handle.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-// The program's entry point (the linker is told so). The DLL search is restricted before
-// anything can load a DLL by name, and the guard is set before any function that checks
-// it runs; this function checks none.
+// The program's entry point (the linker is told so). A corrupted heap ends the process
+// from the first allocation on, the DLL search is restricted before anything can load a
+// DLL by name, and the guard is set before any function that checks it runs; this
+// function checks none.
 extern "C"
 #if defined(__i386__)
 __attribute__((force_align_arg_pointer))
 #endif
 __attribute__((no_stack_protector, noreturn)) void RzStartup() {
+  // Every system the program runs on (Windows 7 and later) knows the request: a refusal
+  // means the process cannot be trusted with the heap's damage, and it ends.
+  if (!HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0))
+    ExitProcess(kExitFatal);
   RestrictDllSearch();
   SetStackGuard();
   // Constructors run last to first, as the linker lists them.

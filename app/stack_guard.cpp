@@ -1,10 +1,11 @@
 #include <windows.h>
 
 #include "app/startup.h"
+#include "removal/exit_codes.h"
 #include "removal/system_places.h"
 
-// Its value while the process starts, and if the system's generator ever gives nothing:
-// a zero, a line feed and 0xff, bytes that end the string copies an overrun comes from.
+// Its value while the process starts: a zero, a line feed and 0xff, bytes that end the
+// string copies an overrun comes from.
 uintptr_t __stack_chk_guard = 0xff0a0000u;
 
 namespace {
@@ -13,15 +14,32 @@ namespace {
 // the guard runs while it changes.
 uintptr_t freshGuard;
 
+// Ends the process in the kernel with STATUS_STACK_BUFFER_OVERRUN and code in the
+// exception's first parameter: no handler or filter of the process runs.
+[[noreturn]] __attribute__((always_inline)) inline void FastFail(unsigned code) {
+  __asm__ __volatile__("int $0x29" : : "c"(code) : "memory");
+  __builtin_unreachable();
+}
+
 }  // namespace
 
 __attribute__((no_stack_protector)) void SetStackGuard() {
-  if (FillRandom(&freshGuard, sizeof freshGuard) && freshGuard != 0) {
-    __stack_chk_guard = freshGuard;
+  // A zero guard is drawn again, since an overrun of zero bytes would pass it. A
+  // generator that gives nothing ends the process: its guard would be one anyone knows.
+  for (int draw = 0; draw < 4; ++draw) {
+    if (!FillRandom(&freshGuard, sizeof freshGuard)) break;
+    if (freshGuard != 0) {
+      __stack_chk_guard = freshGuard;
+      return;
+    }
   }
+  ExitProcess(kExitFatal);
 }
 
 void __stack_chk_fail() {
+  // Windows 7 knows no fast fail, where the interrupt would raise an ordinary exception
+  // that handlers could see: there the process is terminated with the same status.
+  if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE)) FastFail(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE);
   TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
   __builtin_trap();
 }

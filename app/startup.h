@@ -1,14 +1,15 @@
 #pragma once
-// The program's own start-up, in place of the C runtime's: the entry point restricts the
-// DLL search, sets the stack protector's guard from the system's random generator, runs
-// the static constructors, hands WinMain the command line without the program's name (in
-// UTF-8) and ends the process with WinMain's result. The runtime's start-up code is not
-// linked in, which keeps its file handling, argument parsing and error reporting out of
-// the program.
+// The program's own start-up, in place of the C runtime's: the entry point asks for the
+// process to end on heap corruption, restricts the DLL search, sets the stack
+// protector's guard from the system's random generator, runs the static constructors,
+// hands WinMain the command line without the program's name (in UTF-8) and ends the
+// process with WinMain's result. The runtime's start-up code is not linked in, which
+// keeps its file handling, argument parsing and error reporting out of the program.
 
 #include <cstdint>
 
-// Sets the stack protector's guard to a fresh random value. Must be called while no
+// Sets the stack protector's guard to a fresh random value, or ends the process with
+// kExitFatal when the system's generator gives none. Must be called while no
 // function that checks the guard is running, so only from the entry point, before
 // anything else that could check it.
 void SetStackGuard();
@@ -17,5 +18,6 @@ void SetStackGuard();
 extern "C" uintptr_t __stack_chk_guard;
 
 // Called by a function whose guard was overwritten: ends the process at once with
-// STATUS_STACK_BUFFER_OVERRUN, running nothing of the damaged process on the way.
+// STATUS_STACK_BUFFER_OVERRUN, running nothing of the damaged process on the way (a fast
+// fail, FAST_FAIL_STACK_COOKIE_CHECK_FAILURE, where the system has it).
 extern "C" [[noreturn]] void __stack_chk_fail();

@@ -11,14 +11,16 @@ constexpr int kExitCancelled = 1602;    // the user answered No
 constexpr int kExitFatal = 1603;        // the file could not be loaded, or the copy not prepared
 constexpr int kExitNotInstalled = 1605; // a run without boxes: the information file does not exist
 constexpr int kExitBusy = 1618;         // a removal of this application is already under way
-constexpr int kExitLogRefused = 1622;   // the log's path is a link or another file's name: nothing was done
+constexpr int kExitLogRefused = 1622;   // the log's path is a link, another file's name or another
+                                        // account's file: nothing was done
 constexpr int kExitRestart = 3010;      // removed; a restart deletes the files in use
 
 // A directory kept because it still holds what nobody listed is kept on purpose, so it
-// does not count as a failure by itself; a damaged file, an item reached through a link
-// or lost log lines do.
+// does not count as a failure by itself; a damaged file, an item reached through a link,
+// a read-only file left for its other names or lost log lines do.
 inline int ExitCodeFor(const RunTotals& totals, bool damaged) {
-  if (damaged || totals.Of(ItemOutcome::Failed) > 0 || totals.Of(ItemOutcome::ThroughLink) > 0)
+  if (damaged || totals.Of(ItemOutcome::Failed) > 0 || totals.Of(ItemOutcome::ThroughLink) > 0 ||
+      totals.Of(ItemOutcome::ReadOnlyLinked) > 0)
     return kExitSomeLeft;
   if (totals.Of(ItemOutcome::AtRestart) > 0) return kExitRestart;
   return kExitRemoved;

@@ -218,21 +218,25 @@ ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
   DWORD error = Dispose(item.handle, false);
   if (error == 0) return {ItemOutcome::Removed, 0};
   // The older request refuses a read-only file: the attribute is cleared through the
-  // handle, so another name of the same file is never touched by name, and set back if
-  // the file stays.
+  // handle, so no name is touched by name, and set back if the file stays. The attribute
+  // belongs to the file, not to one name: a file with other names is left as it is,
+  // since clearing it would change every one of them.
   FILE_BASIC_INFO basic;
   bool cleared = false;
   if (error == ERROR_ACCESS_DENIED && Attributes(item.handle, &basic) &&
-      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) &&
-      SetAttributes(item.handle, basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY)) {
-    cleared = true;
-    error = Dispose(item.handle, false);
-    if (error == 0) {
-      // The file's other names, if it has any, keep the attribute they had.
-      BY_HANDLE_FILE_INFORMATION about;
-      if (GetFileInformationByHandle(item.handle, &about) && about.nNumberOfLinks > 1)
-        SetAttributes(item.handle, basic.FileAttributes);
-      return {ItemOutcome::Removed, 0};
+      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    BY_HANDLE_FILE_INFORMATION about;
+    if (!GetFileInformationByHandle(item.handle, &about)) return {ItemOutcome::Failed, GetLastError()};
+    if (about.nNumberOfLinks != 1) return {ItemOutcome::ReadOnlyLinked, 0};
+    if (SetAttributes(item.handle, basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY)) {
+      cleared = true;
+      error = Dispose(item.handle, false);
+      if (error == 0) {
+        // A name made since the count keeps the attribute the file had.
+        if (GetFileInformationByHandle(item.handle, &about) && about.nNumberOfLinks > 1)
+          SetAttributes(item.handle, basic.FileAttributes);
+        return {ItemOutcome::Removed, 0};
+      }
     }
   }
   // The attribute stays cleared for a file scheduled at restart, whose delete would

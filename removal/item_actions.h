@@ -4,9 +4,10 @@
 // and acted on only through that handle once the object reached is known to be the one
 // its path names: a link listed itself goes as the link, and nothing reached through a
 // link in the path's folders is touched. A file in use is scheduled for deletion at the
-// next restart under the path so checked; a read-only file goes despite the attribute; a
-// directory is removed only when it is empty, in one call, so nothing inside it is ever
-// deleted. Paths and subkeys are wide: the caller converts the listed text, ANSI with the
+// next restart under the path so checked; a read-only file goes despite the attribute
+// (where the system needs it cleared first, only a file without other names, which share
+// it); a directory is removed only when it is empty, in one call, so nothing inside it is
+// ever deleted. Paths and subkeys are wide: the caller converts the listed text, ANSI with the
 // ANSI code page, UTF-8 as it is.
 
 #include <windows.h>

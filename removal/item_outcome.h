@@ -11,8 +11,10 @@ enum class ItemOutcome : uint8_t {
   Failed,        // it is there and could not be removed; error says why
   AtRestart,     // in use: scheduled for deletion when the computer restarts
   ThroughLink,   // its path leads through a link to something else: left untouched
+  ReadOnlyLinked,  // a read-only file with other names, which the system deletes only once
+                   // the attribute, shared by every name, is cleared: left untouched
 };
-constexpr int kOutcomeCount = static_cast<int>(ItemOutcome::ThroughLink) + 1;  // the last, plus one
+constexpr int kOutcomeCount = static_cast<int>(ItemOutcome::ReadOnlyLinked) + 1;  // the last, plus one
 
 struct ItemReport {
   int8_t type;        // the record's plain type: a UTF-8 twin reports the type it twins

@@ -74,9 +74,12 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
   if (switches.logPath)
     lstrcpynA(logPath, switches.logPath,
               static_cast<int>(logFits ? switches.logPathLength + 1 : kUtf8PathBytes));
-  if (switches.log && (!logFits || log.Open(logPath[0] ? logPath : nullptr) == RunLog::Refused)) {
+  RunLog::Opening opening = RunLog::NotOpened;
+  if (switches.log) opening = logFits ? log.Open(logPath[0] ? logPath : nullptr) : RunLog::Refused;
+  if (opening == RunLog::Refused || opening == RunLog::OtherOwner) {
     char text[512 + kUtf8PathBytes];
-    FormatBounded(text, sizeof text, msg::kLogRefused, logPath);
+    FormatBounded(text, sizeof text, opening == RunLog::OtherOwner ? msg::kLogOtherOwner : msg::kLogRefused,
+                  logPath);
     return StopRun(settings, nullptr, text, kExitLogRefused);
   }
   log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness), nullptr);

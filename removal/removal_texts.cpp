@@ -108,6 +108,7 @@ FailureLine FailureLineKind(const ItemReport& report) {
       return FailureLine::Restart;
     case ItemOutcome::ThroughLink:
       // Told for the Start menu's entries too: a link there is not what the installer made.
+    case ItemOutcome::ReadOnlyLinked:
       return FailureLine::Failure;
     case ItemOutcome::KeptNotEmpty:
     case ItemOutcome::Failed:
@@ -144,6 +145,9 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
         return AppendLog(log, "Directory ", t, " is not empty, so uninstall did not delete it.\r\n",
                          nullptr);
       break;
+    case ItemOutcome::ReadOnlyLinked:
+      return AppendLog(log, "File ", t, " is read-only and has other names, so uninstall did not delete it.\r\n",
+                       nullptr);
     case ItemOutcome::Removed:
     case ItemOutcome::AlreadyGone:
     case ItemOutcome::ThroughLink:

@@ -5,6 +5,7 @@
 
 #include "dlglib/bounded_format.h"
 #include "removal/checked_path.h"
+#include "removal/file_owner.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
@@ -21,6 +22,7 @@ const char* OutcomeWord(ItemOutcome outcome) {
     case ItemOutcome::Failed: return "Failed";
     case ItemOutcome::AtRestart: return "Deleted at restart";
     case ItemOutcome::ThroughLink: return "Left, reached through a link";
+    case ItemOutcome::ReadOnlyLinked: return "Left, read-only with other names";
   }
   return "?";
 }
@@ -58,9 +60,12 @@ RunLog::Opening RunLog::Open(const char* path) {
   // A file made here is made with delete access, to be deleted again through its handle
   // when it turns out to be reached through a link; once it is known to be fine it is
   // opened again as any existing one, without that access, which readers of the log
-  // would otherwise have to share.
+  // would otherwise have to share. An existing file is written only when it belongs to
+  // the runner, Administrators or SYSTEM: in a folder anyone may write, another account's
+  // file would hold what this run writes, and stay that account's to change.
   for (int round = 0; round < 2; ++round) {
-    file_.Reset(OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0));
+    file_.Reset(OpenUnfollowed(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                               FILE_SHARE_READ, 0));
     bool made = false;
     if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
       file_.Reset(CreateFileW(named, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ,
@@ -80,6 +85,10 @@ RunLog::Opening RunLog::Open(const char* path) {
       return Refused;
     }
     if (!made) {
+      if (!OwnedByRunnerOrAdministrators(file_.Get())) {
+        Close();
+        return OtherOwner;
+      }
       // What the file held before this run is replaced.
       if (SetEndOfFile(file_.Get())) return Opened;
       Close();

@@ -3,8 +3,8 @@
 // with its outcome and, for a failure, the system's message, then the end and the exit
 // code.
 // Each line is written as it happens, so a run that is killed leaves what it did. The
-// run may be elevated: the log never follows a link, and never writes into another
-// file's name.
+// run may be elevated: the log never follows a link, never writes into another file's
+// name, and never into a file of another account.
 
 #include <windows.h>
 
@@ -22,6 +22,8 @@ class RunLog {
     Opened,
     NotOpened,  // the file could not be had: the run goes on without a log
     Refused,    // the path is a link, leads through one, or names a file with other names
+    OtherOwner, // the file there belongs to an account other than the runner,
+                // Administrators or SYSTEM: left as it was
   };
   // path null: a new file in the system's temporary directory, named for the date, the
   // time and random digits, so the newest sorts last and nothing planted beforehand is

@@ -54,4 +54,10 @@ constexpr const char kLogRefused[] =
     "Uninstall will not write its log to %s: the path leads through a link, or the file "
     "there has another name too.  Nothing was removed.";
 
+// Filled in with the log's path as given: an existing file there that belongs to another
+// account.
+constexpr const char kLogOtherOwner[] =
+    "Uninstall will not write its log to %s: the file there belongs to another account.  "
+    "Nothing was removed.";
+
 }  // namespace msg

@@ -122,6 +122,8 @@ TEST(FailureSummary, LinesByOutcome) {
        "X is reached through a link, so uninstall did not delete it.\r\n"},
       {REC_STARTMENU_FOLDER, ItemOutcome::ThroughLink, FailureLine::Failure,
        "X is reached through a link, so uninstall did not delete it.\r\n"},
+      {REC_FILE, ItemOutcome::ReadOnlyLinked, FailureLine::Failure,
+       "File X is read-only and has other names, so uninstall did not delete it.\r\n"},
   };
   for (const Case& c : cases) {
     ItemReport report = {c.type, "X", nullptr, 0, c.outcome, 5};

@@ -4,8 +4,9 @@
 Usage: pe_check.py --machine i386|x86-64 [--shipped] [--forbid TEXT]... FILE
 
 Checks that FILE is a PE image for the machine, of the GUI subsystem, importing system
-DLLs only, marked for ASLR (with its relocations kept) and DEP, with read-only constant
-data, carrying manifest 1, with every resource in language 1033. --shipped adds what the
+DLLs only, marked for ASLR (with its relocations kept), DEP and terminal-server awareness
+(a PE32 also as having no structured exception handlers), with read-only constant data,
+carrying manifest 1, with every resource in language 1033. --shipped adds what the
 program that goes to users must also be: at most 64 KiB, no debug sections, directory or
 symbol table, and none of the --forbid texts (build-machine paths) anywhere in its
 bytes. Prints one PASS or FAIL line
@@ -23,6 +24,8 @@ FILE_RELOCS_STRIPPED = 0x0001
 DYNAMIC_BASE = 0x0040
 HIGH_ENTROPY_VA = 0x0020
 NX_COMPAT = 0x0100
+NO_SEH = 0x0400
+TERMINAL_SERVER_AWARE = 0x8000
 SCN_MEM_WRITE = 0x80000000
 RT_MANIFEST = 24
 LANG_EN_US = 1033
@@ -223,6 +226,13 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
          % (image.dll_characteristics, relocations, image.characteristics))
     note("dep", image.dll_characteristics & NX_COMPAT,
          "DllCharacteristics 0x%04x" % image.dll_characteristics)
+    note("tsaware", image.dll_characteristics & TERMINAL_SERVER_AWARE,
+         "DllCharacteristics 0x%04x" % image.dll_characteristics)
+    # A PE32 registers its handlers on the stack, where an overrun can plant one: marked
+    # as having none, it has none the system would call. A PE32+ keeps them in tables.
+    if image.magic == 0x10B:
+        note("no-seh", image.dll_characteristics & NO_SEH,
+             "DllCharacteristics 0x%04x" % image.dll_characteristics)
     # Constant data (texts, tables, the import names) stays read-only: a linker script
     # that merges it into the writable data would leave it open to any stray write.
     rdata = image.section_flags.get(".rdata")

@@ -75,6 +75,15 @@ class ReleaseChecks(unittest.TestCase):
             d.put16(d.image.optional + 70, flags & ~pe_check.NX_COMPAT)
             self.assertEqual(failed(d.data, machine), ["dep"])
 
+    def test_a_missing_terminal_server_or_no_handlers_mark_fails(self):
+        for machine, d in self.each():
+            flags = d.image.dll_characteristics
+            d.put16(d.image.optional + 70, flags & ~pe_check.TERMINAL_SERVER_AWARE)
+            self.assertEqual(failed(d.data, machine), ["tsaware"])
+            if machine == "i386":  # a PE32+ has no such mark to lack
+                d.put16(d.image.optional + 70, flags & ~pe_check.NO_SEH)
+                self.assertEqual(failed(d.data, machine), ["no-seh"])
+
     def test_writable_or_missing_constant_data_fails(self):
         for machine, d in self.each():
             header = d.image.section_headers[".rdata"]

@@ -308,6 +308,82 @@ TEST(Unattended, ALogPathThatIsALinkOrAnotherNameIsRefused) {
   EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
 }
 
+// The owner of the file at path as its string SID, read as the program reads it.
+std::string OwnerOf(const std::string& path) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                            nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+    return "(unread)";
+  char* text = nullptr;
+  std::string sid = owner && ConvertSidToStringSidA(owner, &text) ? text : "(none)";
+  LocalFree(text);
+  LocalFree(descriptor);
+  return sid;
+}
+
+std::string RunnerSid() {
+  HANDLE token = nullptr;
+  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  char* text = nullptr;
+  std::string sid;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+      GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
+    sid = text;
+  LocalFree(text);
+  if (token) CloseHandle(token);
+  return sid;
+}
+
+// An existing file at the log path is written only when it belongs to the runner,
+// Administrators or SYSTEM. C:\rzlog\foreign.log belongs to another account, made so
+// before the run (FOREIGN in win_tests.cmake): it is neither emptied nor written, nothing
+// is removed, and the exit code is 1622, with a message that says why where messages may
+// be shown. The runner's own file is emptied and holds the log. Wine tells only the
+// runner from anyone else, so an existing file owned by Administrators or SYSTEM cannot
+// be made here.
+TEST(Unattended, ALogFileOfAnotherAccountIsRefused) {
+  const std::string foreign = "C:\\rzlog\\foreign.log", mine = "C:\\rzlog\\mine.log";
+  const std::string foreignText = "another account's file";
+  ASSERT_EQ(ReadText(foreign), foreignText);
+  ASSERT_FALSE(RunnerSid().empty());
+  ASSERT_NE(OwnerOf(foreign), RunnerSid()) << "the fixture belongs to the runner";
+  ASSERT_TRUE(WriteText(mine, "an old log"));
+  ASSERT_EQ(OwnerOf(mine), RunnerSid());
+  {
+    App a = Install("LogForeign");
+    Child launcher;
+    ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=" + foreign + " " + a.info));
+    EXPECT_EQ(launcher.Wait(60000), 1622u);
+    EXPECT_EQ(ReadText(foreign), foreignText);
+    EXPECT_TRUE(FileExists(a.info));
+    EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
+  }
+  {
+    App a = Install("LogForeignShown");
+    Child run;
+    ASSERT_TRUE(run.StartOrphan(ProgramPath() + " /T /LOG=" + foreign + " " + a.info));
+    HWND box = WaitForMessageBox(run.pid());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), "Uninstall will not write its log to " + foreign +
+                                       ": the file there belongs to another account.  Nothing was removed.");
+    PressButton(box, IDOK);
+    EXPECT_EQ(run.Wait(), 1622u);
+    EXPECT_EQ(ReadText(foreign), foreignText);
+    EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
+  }
+  App a = Install("LogMine");
+  Child launcher;
+  ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=" + mine + " " + a.info));
+  EXPECT_EQ(launcher.Wait(60000), 0u);
+  ASSERT_TRUE(WaitUntil([&] { return LogHasEnded(mine); }, 10000));
+  std::string text = ReadText(mine);
+  EXPECT_EQ(text.rfind("Removal of ", 0), 0u) << text;
+  EXPECT_EQ(text.find("an old log"), std::string::npos) << text;
+}
+
 // A relative log path is resolved where the launcher starts, not in the copy's private
 // directory, which nobody would look in and the restart could then not delete.
 TEST(Unattended, ARelativeLogPathIsResolvedWhereTheLauncherStarts) {

@@ -4,9 +4,11 @@
 # build/win32 (labels wine, and pe32plus or pe32). The test programs are those of
 # build/win64 in both.
 #   rz_win_test(NAME SOURCES files... [STAGE files of build/win64/tests/win] [TIMEOUT s]
-#               [STARTS_PROGRAM] [LINKS LINK=TARGET...])
+#               [STARTS_PROGRAM] [LINKS LINK=TARGET...] [FOREIGN PATH...])
 # LINKS: symbolic links that tests/wine/run.sh makes in the prefix before the run (LINK
-# below C:\ with "/", TARGET relative to the link's folder).
+# below C:\ with "/", TARGET relative to the link's folder). FOREIGN: files that it makes
+# there, below C:\ with "/", holding "another account's file" and belonging to another
+# account (make_foreign in tests/wine/wine-env.sh).
 # STARTS_PROGRAM: the test starts reruzove.exe, not only reads it. Where the kernel runs no
 # 32-bit code the PE32 cannot start under WoW64 here: the PE32 runs of all such tests then
 # run in one boot of an emulated machine (tests/wine/emu-session.sh, the ctest
@@ -21,7 +23,7 @@ set(RZ_EMU_SLOWDOWN 10)
 set(RZ_EMU_BOOT_BOUND 4800)
 
 function(rz_win_test name)
-  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE;LINKS" ${ARGN})
+  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE;LINKS;FOREIGN" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -38,6 +40,9 @@ function(rz_win_test name)
     endforeach()
     foreach(l ${T_LINKS})
       list(APPEND stage --link ${l})
+    endforeach()
+    foreach(f ${T_FOREIGN})
+      list(APPEND stage --foreign ${f})
     endforeach()
     foreach(kind wine64 wine32)
       set(probe)
@@ -76,14 +81,15 @@ rz_win_test(win_removal_tests SOURCES test_removal.cpp STARTS_PROGRAM
             LINKS rzlink/app/data=../victim rzlink/app/linked.txt=../victim/target.txt)
 rz_win_test(win_relaunch_tests SOURCES test_relaunch.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
-rz_win_test(win_startup_tests SOURCES test_startup.cpp STAGE guard_probe.exe)
+rz_win_test(win_item_action_tests SOURCES test_item_actions.cpp)
+rz_win_test(win_startup_tests SOURCES test_startup.cpp STAGE guard_probe.exe guard_probe_no_random.exe)
 rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp
             test_worker_start.cpp)
 rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
 rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp test_path_rules.cpp STARTS_PROGRAM
-            LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere)
+            LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere FOREIGN rzlog/foreign.log)
 
 # The emulated machine's one boot for the PE32 runs above, where they need it; on a kernel
 # that runs 32-bit code it only notes that they run here, and passes at once. Its first run on a machine also makes

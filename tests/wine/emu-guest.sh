@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs in the emulated machine, in the Wine root (emu-init.sh runs it as /rz-job/guest.sh):
 # each suite of /rz-job/suites.list ("NAME SECONDS KIND EXE" a line; its files in
-# /rz-job/suites/NAME/files/, its links, "LINK=TARGET" a line, in /rz-job/suites/NAME/links)
+# /rz-job/suites/NAME/files/, its links, "LINK=TARGET" a line, in /rz-job/suites/NAME/links,
+# and the paths of its files of another account, one a line, in /rz-job/suites/NAME/foreign)
 # as run.sh runs it on the host: in a prefix of its own, here an overlay over the kit's
 # prefix, with inner.sh's Xvfb and wineserver, under a time bound.
 # Writes results/NAME.out (its output), NAME.rc (its exit code) and NAME.seconds.
@@ -31,6 +32,7 @@ while read -r name seconds kind exe; do
     mkdir -p "$(dirname "$WINEPREFIX/drive_c/${l%%=*}")"
     ln -s "${l#*=}" "$WINEPREFIX/drive_c/${l%%=*}"
   done <"$job/suites/$name/links"
+  while read -r f; do make_foreign "$WINEPREFIX" "$f"; done <"$job/suites/$name/foreign"
   if [ "$kind" = - ]; then unset RZ_PROGRAM_KIND; else export RZ_PROGRAM_KIND=$kind; fi
   started=$(uptime_s)
   "$job/scripts/inner.sh" --cd "$WINEPREFIX/drive_c/stage" -- \

@@ -4,14 +4,15 @@
 # under a time bound; passes its exit code on.
 # Usage: run.sh TEMPLATE SECONDS [--kind pe32|pe32plus]
 #               [--probe32 PROBE [--emulated RESULTS NAME]] [--stage FILE]...
-#               [--link LINK=TARGET]... EXE [ARGS...]
+#               [--link LINK=TARGET]... [--foreign PATH]... EXE [ARGS...]
 # Staged files and EXE are copied to C:\stage\ and EXE is started from there. --kind
 # names the build of the program staged as reruzove.exe, for the test kit
 # (RZ_PROGRAM_KIND), which sets up registry keys in the view that build sees. Each --link
 # makes a symbolic link at C:\LINK (given with "/") to TARGET, relative to the link's
 # folder: Wine follows it as Windows follows a junction or a link, and no Windows call
 # under Wine makes one (CreateSymbolicLinkW does nothing, FSCTL_SET_REPARSE_POINT is not
-# supported), so the tests of what a link does get theirs from here. With
+# supported), so the tests of what a link does get theirs from here. Each --foreign
+# makes a file at C:\PATH that belongs to another account (make_foreign). With
 # --probe32 a staged file is a PE32 that EXE starts: where PROBE finds that this kernel
 # runs no 32-bit code, the run ends with 77 (skipped) before Wine starts. With --emulated
 # it instead reports the run of suite NAME that emu-session.sh made in the emulated
@@ -50,6 +51,8 @@ stage=()
 while [ "${1:-}" = "--stage" ]; do stage+=("$2"); shift 2; done
 links=()
 while [ "${1:-}" = "--link" ]; do links+=("$2"); shift 2; done
+foreign=()
+while [ "${1:-}" = "--foreign" ]; do foreign+=("$2"); shift 2; done
 exe=$1; shift
 
 [ -d "$template/drive_c" ] || { echo "no Wine template at $template" >&2; exit 2; }
@@ -81,6 +84,7 @@ for l in "${links[@]}"; do
   mkdir -p "$(dirname "$WINEPREFIX/drive_c/${l%%=*}")"
   ln -s "${l#*=}" "$WINEPREFIX/drive_c/${l%%=*}" || exit 2
 done
+for f in "${foreign[@]}"; do make_foreign "$WINEPREFIX" "$f" || exit 2; done
 if [ ${#probe[@]} -gt 0 ]; then
   cp "${probe[1]}" "$work/probe32" || exit 2
   probe[1]=$work/probe32

@@ -44,6 +44,17 @@ in_root() {
     --setenv HOME /tmp/home --unsetenv TMPDIR --unshare-pid --die-with-parent "$@"
 }
 
+# Either side. make_foreign PREFIX PATH: a file at C:\PATH (given with "/") in the prefix,
+# holding "another account's file", that belongs to another Linux account. Wine gives a
+# file's owner only from its Linux owner (the runner's account, or S-1-5-7 for any other),
+# and no Windows call under Wine gives a file another owner, so the tests of what the
+# program does with another account's file get theirs from here.
+make_foreign() {
+  local file="$1/drive_c/$2"
+  mkdir -p "$(dirname "$file")" && printf "another account's file" >"$file" &&
+    chown 65534:65534 "$file"
+}
+
 # Inside the root, from here on.
 # start_xvfb [DISPLAY-FILE]: a private display, its name also written to DISPLAY-FILE.
 start_xvfb() {
