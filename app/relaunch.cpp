@@ -91,11 +91,32 @@ ScopedHandle WriteCopy(const wchar_t* ownPath, const char* copyPath) {
   return ScopedHandle();
 }
 
-// Starts the copy suspended, inheriting only the hand-over's two handles, and lets it run
-// only once the image the system loaded is the file written (guard's). False, with no
-// process left, when any step fails.
+// Ends a copy that was never let run, and closes its handles.
+void EndSuspendedCopy(PROCESS_INFORMATION* process) {
+  ScopedHandle thread(process->hThread), started(process->hProcess);
+  TerminateProcess(started.Get(), kExitFatal);
+  WaitForSingleObject(started.Get(), 5000);
+}
+
+// A job that ends the process put in it when its last handle closes: the launcher's,
+// which is not inherited, so a copy still suspended ends with a launcher that is ended.
+// None when the system makes none.
+ScopedHandle MakeSuspendedCopyJob() {
+  ScopedHandle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job.Valid() &&
+      !SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+    job.Reset();
+  return job;
+}
+
+// Starts the copy suspended, inheriting only the hand-over's two handles, in job when
+// there is one, and checks that the image the system loaded is the file written
+// (guard's). True with the copy still suspended; false, with no process left, when any
+// step fails.
 bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const char* dir,
-               const LauncherLink& link, PROCESS_INFORMATION* process) {
+               const LauncherLink& link, HANDLE job, PROCESS_INFORMATION* process) {
   HANDLE inherited[2];
   link.Inherited(inherited);
   wchar_t copyWide[MAX_PATH], dirWide[MAX_PATH];
@@ -118,25 +139,64 @@ bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const c
   if (initialised) DeleteProcThreadAttributeList(list);
   free(list);
   if (!ok) return false;
+  // Where the system refuses the job (Windows 7 puts no process of a job in another), the
+  // copy runs without it, as the launcher waits for it anyway.
+  if (job) AssignProcessToJobObject(job, process->hProcess);
   wchar_t image[kWidePath], written[kWidePath];
   DWORD n = kWidePath;
   DWORD m = GetFinalPathNameByHandleW(guard, written, kWidePath, FILE_NAME_NORMALIZED);
   bool same = QueryFullProcessImageNameW(process->hProcess, 0, image, &n) && m > 0 && m < kWidePath;
   if (same) {
     MakePlainForm(written);
-    same = SamePathW(image, written) && ResumeThread(process->hThread) != static_cast<DWORD>(-1);
+    same = SamePathW(image, written);
   }
-  if (!same) {
-    ScopedHandle thread(process->hThread), started(process->hProcess);
-    TerminateProcess(started.Get(), kExitFatal);
-    WaitForSingleObject(started.Get(), 5000);
-  }
+  if (!same) EndSuspendedCopy(process);
   return same;
 }
 
-// Copies this program into a private directory, schedules both for deletion at the next
-// restart and starts the copy; the copy's process into *copy. False when any step fails,
-// and then neither copy nor directory is left.
+// Takes the launcher's own entries for path (ANSI) back out of the deletions pending for
+// the restart: the last one that deletes it. Called only for an entry this process made
+// moments ago, for a copy that never ran.
+void ForgetDeletion(const char* path) {
+  wchar_t entry[MAX_PATH + 4] = L"\\??\\";
+  if (!ToWide(CP_ACP, path, entry + 4, MAX_PATH)) return;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return;
+  static const wchar_t kValue[] = L"PendingFileRenameOperations";
+  DWORD type = 0, size = 0;
+  wchar_t* data = nullptr;
+  if (RegQueryValueExW(key, kValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_MULTI_SZ)
+    data = static_cast<wchar_t*>(calloc(size / sizeof(wchar_t) + 2, sizeof(wchar_t)));
+  if (data && RegQueryValueExW(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
+    // Pairs of source and target; an empty target deletes the source.
+    wchar_t *end = data + size / sizeof(wchar_t), *found = nullptr, *after = nullptr;
+    for (wchar_t* at = data; at < end && *at;) {
+      wchar_t* target = at + wcslen(at) + 1;
+      if (target >= end) break;
+      wchar_t* next = target + wcslen(target) + 1;
+      if (!*target && SamePathW(at, entry)) {
+        found = at;
+        after = next;
+      }
+      at = next;
+    }
+    if (found) {
+      memmove(found, after, (end - after) * sizeof(wchar_t));
+      DWORD left = static_cast<DWORD>(size - (after - found) * sizeof(wchar_t));
+      if (left <= 2 * sizeof(wchar_t)) RegDeleteValueW(key, kValue);
+      else RegSetValueExW(key, kValue, 0, REG_MULTI_SZ, reinterpret_cast<BYTE*>(data), left);
+    }
+  }
+  free(data);
+  RegCloseKey(key);
+}
+
+// Copies this program into a private directory and starts the copy suspended, then
+// schedules both for deletion at the next restart and lets the copy run; the copy's
+// process into *copy. False when any step fails, and then neither copy nor directory,
+// nor an entry for them, is left.
 bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle* copy) {
   char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH];
   wchar_t ownPath[MAX_PATH];
@@ -149,19 +209,30 @@ bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle*
   int draws[9];
   bool named = FillRandom(draws, sizeof draws) && FormatCopyPath(dir, tick, draws, copyPath, MAX_PATH);
   ScopedHandle guard = named ? WriteCopy(ownPath, copyPath) : ScopedHandle();
-  // The copy cannot delete itself, and the user's own programs may not: the system
-  // deletes it, then its directory, when the computer restarts.
+  ScopedHandle job = MakeSuspendedCopyJob();
   PROCESS_INFORMATION process = {};
-  bool ok = guard.Valid() && MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
-            MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) && link->Create() &&
-            StartCopy(copyPath, guard.Get(), copyCommandLine, dir, *link, &process);
+  bool started = guard.Valid() && link->Create() &&
+                 StartCopy(copyPath, guard.Get(), copyCommandLine, dir, *link, job.Get(), &process);
+  // The copy cannot delete itself, and the user's own programs may not: the system
+  // deletes it, then its directory, when the computer restarts. Scheduled only once the
+  // copy is there to run, so no entry is left for a copy that never ran.
+  bool copyScheduled = started && MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  bool dirScheduled = copyScheduled && MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  bool ok = dirScheduled && ResumeThread(process.hThread) != static_cast<DWORD>(-1);
+  if (started && !ok) EndSuspendedCopy(&process);
   guard.Reset();
   held.Reset();
   if (!ok) {
     if (named) DeleteFileA(copyPath);
     RemoveDirectoryA(dir);
+    if (dirScheduled) ForgetDeletion(dir);
+    if (copyScheduled) ForgetDeletion(copyPath);
     return false;
   }
+  // Running, the copy outlives the launcher, should that be ended before it: it finishes
+  // the removal it began. Where the limit stays, the launcher still waits for it.
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  if (job.Valid()) SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
   ScopedHandle thread(process.hThread);
   copy->Reset(process.hProcess);
   return true;

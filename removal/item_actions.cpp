@@ -8,6 +8,8 @@
 #include "dlglib/system_lookup.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
+#include "removal/restart_safety.h"
+#include "removal/system_places.h"
 
 namespace {
 
@@ -145,22 +147,75 @@ bool HoldsOnlyScheduled(HANDLE handle, const wchar_t* dir, const RestartSchedule
   return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-// Schedules the path the handle was checked to reach, never the listed text: a link put
-// in its folders later cannot turn the restart's delete elsewhere.
-bool ScheduleAtRestart(const wchar_t* final, RestartSchedule* schedule) {
-  if (!MoveFileExW(final, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+// Schedules the path the handle was checked to reach, never the listed text, and only
+// where no other account can change its folders (directory: the path's own last part
+// among them), since the system deletes it by name at boot.
+bool ScheduleAtRestart(const wchar_t* final, bool directory, RestartSchedule* schedule) {
+  if (!PathKeepsOthersOut(final, directory) || !MoveFileExW(final, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+    return false;
   schedule->Add(final);  // without room, a directory holding it is only kept, not lost
   return true;
 }
 
+// The rename request with room for "\??\", the longest plain path and a name.
+struct RenameRequest {
+  FILE_RENAME_INFO info;
+  wchar_t room[kWidePath + 32];
+};
+
+// Renames the file opened as handle to the plain path to, through the handle: the file it
+// reached goes wherever its folders' names lead now. Never over an existing file.
+bool RenameTo(HANDLE handle, const wchar_t* to) {
+  RenameRequest request = {};
+  size_t n = wcslen(to);
+  if (n + 4 >= sizeof request.room / sizeof request.room[0]) return false;
+  memcpy(request.info.FileName, L"\\??\\", 4 * sizeof(wchar_t));
+  memcpy(request.info.FileName + 4, to, (n + 1) * sizeof(wchar_t));
+  request.info.FileNameLength = static_cast<DWORD>((n + 4) * sizeof(wchar_t));
+  return SetFileInformationByHandle(handle, FileRenameInfo, &request, sizeof request) != FALSE;
+}
+
+enum class Move { Scheduled, NotMoved, Stranded };
+
+// Moves the file in use opened as handle (with delete access) into the private directory
+// under a new name nobody can guess, and schedules it there, where no user can put a link
+// in its way. NotMoved, with the file where it was (at final), when it cannot be moved
+// (not the launcher's copy, another volume) or scheduled; Stranded when it was moved but
+// neither scheduled nor moved back.
+Move MoveAndSchedule(HANDLE handle, const wchar_t* final, RestartSchedule* schedule) {
+  if (!schedule->privateDir[0]) return Move::NotMoved;
+  wchar_t moved[MAX_PATH + 32];
+  size_t n = wcslen(schedule->privateDir);
+  memcpy(moved, schedule->privateDir, n * sizeof(wchar_t));
+  memcpy(moved + n, L"\\RERUZOVE-", 10 * sizeof(wchar_t));
+  n += 10;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    uint32_t draws[2];
+    if (!FillRandom(draws, sizeof draws)) return Move::NotMoved;
+    for (int i = 0; i < 16; ++i) moved[n + i] = L"0123456789abcdef"[(draws[i / 8] >> (4 * (i % 8))) & 0xf];
+    memcpy(moved + n + 16, L".tmp", 5 * sizeof(wchar_t));
+    if (RenameTo(handle, moved)) {
+      if (MoveFileExW(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        schedule->Add(moved);
+        schedule->movedInto = true;
+        return Move::Scheduled;
+      }
+      // Back where it was listed.
+      return RenameTo(handle, final) ? Move::NotMoved : Move::Stranded;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return Move::NotMoved;
+  }
+  return Move::NotMoved;
+}
+
 // A file that another process holds open without delete sharing cannot be opened for
-// its delete: opened for its attributes alone, which that sharing allows, it can still be
-// checked and scheduled under its own path.
+// its delete, nor moved: opened for its attributes alone, which that sharing allows, it
+// can still be checked and scheduled under its own path where that is safe.
 ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DWORD error) {
   Item item;
   Reach reach = Open(path, FILE_READ_ATTRIBUTES, 0, &item);
   if (reach != Reach::Opened) return reach == Reach::ThroughLink ? Unopened(reach, item) : ActionResult{ItemOutcome::Failed, error};
-  if (schedule && ScheduleAtRestart(item.final, schedule)) return {ItemOutcome::AtRestart, 0};
+  if (schedule && ScheduleAtRestart(item.final, false, schedule)) return {ItemOutcome::AtRestart, 0};
   return {ItemOutcome::Failed, error};
 }
 
@@ -198,6 +253,18 @@ bool RestartSchedule::Holds(const wchar_t* path) const {
     p += wcslen(p) + 1;
   }
   return false;
+}
+
+void RestartSchedule::UseOwnDirectory() {
+  DWORD n = GetModuleFileNameW(nullptr, privateDir, MAX_PATH);
+  wchar_t* slash = n > 0 && n < MAX_PATH ? wcsrchr(privateDir, L'\\') : nullptr;
+  if (slash) *slash = L'\0';
+  else privateDir[0] = L'\0';
+}
+
+void RestartSchedule::Finish() {
+  // Without this entry the directory stays after the restart, empty and closed to users.
+  if (movedInto) MoveFileExW(privateDir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 bool RestartSchedule::Add(const wchar_t* path) {
@@ -241,8 +308,11 @@ ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
   }
   // The attribute stays cleared for a file scheduled at restart, whose delete would
   // otherwise be refused then too.
-  if (schedule && IsInUse(error) && ScheduleAtRestart(item.final, schedule))
-    return {ItemOutcome::AtRestart, 0};
+  if (schedule && IsInUse(error)) {
+    Move move = MoveAndSchedule(item.handle, item.final, schedule);
+    if (move == Move::Scheduled || (move == Move::NotMoved && ScheduleAtRestart(item.final, false, schedule)))
+      return {ItemOutcome::AtRestart, 0};
+  }
   if (cleared) SetAttributes(item.handle, basic.FileAttributes);
   return {ItemOutcome::Failed, error};
 }
@@ -251,10 +321,11 @@ ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule)
   Item item;
   ActionResult result = RemoveEmptyDirectory(path, FILE_LIST_DIRECTORY, &item);
   if (result.outcome != ItemOutcome::KeptNotEmpty) return result;
-  // Not empty only because of files that go at restart: it goes after them, since the
-  // system carries out the scheduled deletions in the order they were made.
+  // Not empty only because of files that go at restart under their own names: it goes
+  // after them, since the system carries out the scheduled deletions in the order they
+  // were made. (A directory whose files were moved away is empty, and went above.)
   if (schedule->count > 0 && HoldsOnlyScheduled(item.handle, item.final, *schedule) &&
-      ScheduleAtRestart(item.final, schedule))
+      ScheduleAtRestart(item.final, true, schedule))
     return {ItemOutcome::AtRestart, 0};
   return result;
 }

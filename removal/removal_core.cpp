@@ -96,6 +96,8 @@ class Run {
       : info_(info), observer_(observer) {
     last_[0].Set(infoPath);
     last_[1].Set(launcherPath);
+    // The launcher's copy runs from a directory the launcher made closed to users.
+    if (launcherPath) schedule_.UseOwnDirectory();
   }
 
   RunTotals Go() {
@@ -111,6 +113,7 @@ class Run {
     RemoveLast(kInfoLast);
     observer_->OnListDone();
     RemoveLast(kLauncherLast);
+    schedule_.Finish();
     return totals_;
   }
 

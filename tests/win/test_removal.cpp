@@ -390,9 +390,14 @@ TEST(Removal, ReadOnlyFilesAreRemoved) {
   EXPECT_TRUE(GetFileAttributesA(other.c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
-// A file held open without delete sharing goes at the next restart, and so does its
-// directory, after it; the box and the completion text say a restart completes it.
-TEST(Removal, FilesInUseGoAtRestartWithTheirDirectory) {
+// A file held open without delete sharing cannot be moved out of the way, and the system
+// would delete it by name at the next restart: that is done only where no account but
+// the administrators' and the system's can change the folders on its path. Wine shows
+// every folder as owned by the user who runs the test (it stores no access lists), the
+// case of a folder the user owns: the file stays, reported as not removed, and its
+// directory with it; nothing goes at the restart. (A file in use that can be moved goes
+// at the restart: CopyRestart in the launcher's tests.)
+TEST(Removal, FilesInUseInAFolderItsUserMayChangeStayAndAreReported) {
   std::string dir = FreshDirectory("inuse\\App");
   std::string held = dir + "\\held.dll", free = dir + "\\free.txt";
   ASSERT_TRUE(WriteText(held, "x"));
@@ -405,25 +410,23 @@ TEST(Removal, FilesInUseGoAtRestartWithTheirDirectory) {
   HWND box = WaitForMessageBox(r.program.pid());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box),
-            "Some files are in use. They will be deleted when you restart your computer:\r\n\r\n"
-            "File " + held + " is in use; it will be deleted when the computer restarts.\r\n"
-            "Directory " + dir + " will be deleted when the computer restarts.\r\n"
-            "\r\nRestart your computer to complete the removal.");
+            "Some items could not be removed. You can remove them manually:\r\n\r\n"
+            "Error deleting file: " + held + "\r\n"
+            "Directory " + dir + " is not empty, so uninstall did not delete it.\r\n");
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
-            "Busy was removed. Restart your computer to complete the removal.");
+            "Busy was removed from your computer, but some items could not be removed.");
   PressButton(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
-  Finish(&r, 3010);
+  Finish(&r, 1);
   EXPECT_FALSE(FileExists(free));
   EXPECT_TRUE(FileExists(held));
   CloseHandle(open);
+  for (const std::string& p : PendingDeletions()) EXPECT_EQ(p.find(dir), std::string::npos) << p;
 
-  // The restart carries out the scheduled deletions in order: the file, then its directory.
   Child restart;
   ASSERT_TRUE(restart.Start("", "wineboot.exe -r"));
   EXPECT_EQ(restart.Wait(60000), 0u);
-  EXPECT_FALSE(FileExists(held));
-  EXPECT_FALSE(DirectoryExists(dir));
+  EXPECT_TRUE(FileExists(held));
 }
 
 bool KeyInView(const std::string& subkey, REGSAM view) {

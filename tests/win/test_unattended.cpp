@@ -195,15 +195,29 @@ TEST(Unattended, ExitCodes) {
     EXPECT_NE(text.find("Failed: directory C:\\windows\\win.ini (error "), std::string::npos) << text;
     EXPECT_TRUE(FileExists("C:\\windows\\win.ini"));
   }
-  {  // a file in use goes at restart
+  {  // a file in use goes at restart: a program's image, mapped by another process, which
+     // the copy moves into its own directory and schedules there
     std::string held = FreshDirectory("unattended\\held") + "\\held.dll";
-    ASSERT_TRUE(WriteText(held, "x"));
-    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(CopyFileA((StageDir() + "spawn.exe").c_str(), held.c_str(), FALSE));
+    HMODULE image = LoadLibraryExA(held.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(image, nullptr);
     App a = Install("Busy", {Record(REC_FILE, Z(held))});
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT " + a.info));
     EXPECT_EQ(launcher.Wait(60000), 3010u);
+    FreeLibrary(image);
+  }
+  {  // a file in use that cannot be moved, in a folder its user may change (as Wine shows
+     // every folder): it stays, reported in use
+    std::string held = FreshDirectory("unattended\\held-open") + "\\held.dll";
+    ASSERT_TRUE(WriteText(held, "x"));
+    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    App a = Install("BusyOpen", {Record(REC_FILE, Z(held))});
+    Child launcher;
+    ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT " + a.info));
+    EXPECT_EQ(launcher.Wait(60000), 1u);
     CloseHandle(open);
+    EXPECT_TRUE(FileExists(held));
   }
   {  // the file does not exist: not installed
     App a = Install("Missing");
