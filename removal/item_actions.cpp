@@ -1,7 +1,5 @@
 #include "removal/item_actions.h"
 
-#include <shlobj.h>
-
 #include <cstring>
 
 #include "dlglib/scoped_handle.h"
@@ -356,16 +354,4 @@ ActionResult RemoveStartMenuIconItem(const wchar_t* path) {
 ActionResult RemoveStartMenuFolderItem(const wchar_t* path) {
   Item item;
   return RemoveEmptyDirectory(path, 0, &item);
-}
-
-bool GetProgramsFolder(wchar_t* out) {
-  out[0] = '\0';
-  IMalloc* shellMalloc = nullptr;
-  if (FAILED(SHGetMalloc(&shellMalloc)) || !shellMalloc) return false;
-  LPITEMIDLIST list = nullptr;
-  bool ok = SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAMS, &list)) && list &&
-            SHGetPathFromIDListW(list, out) && out[0] != L'\0';
-  if (list) shellMalloc->Free(list);
-  shellMalloc->Release();
-  return ok;
 }

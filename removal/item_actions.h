@@ -53,7 +53,3 @@ ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view);
 // A Start-menu icon: a shortcut file, or an entry that names an empty directory.
 ActionResult RemoveStartMenuIconItem(const wchar_t* path);
 ActionResult RemoveStartMenuFolderItem(const wchar_t* path);
-
-// The current user's Start-menu Programs folder into out (MAX_PATH characters); false
-// when the shell cannot tell it.
-bool GetProgramsFolder(wchar_t* out);

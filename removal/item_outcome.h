@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "removal/format/record_refusal.h"
+
 enum class ItemOutcome : uint8_t {
   Removed,       // it was there and is gone
   AlreadyGone,   // it was not there: counts as removed
@@ -23,4 +25,5 @@ struct ItemReport {
   uint32_t root;      // a registry record's root key as listed
   ItemOutcome outcome;
   uint32_t error;     // the system's error code for Failed (0 when the run refused it)
+  Refusal refusal = Refusal::None;  // why the run refused it, for Failed with error 0
 };

@@ -14,6 +14,7 @@
 #include "removal/format/record_types.h"
 #include "removal/checked_path.h"
 #include "removal/machine_names.h"
+#include "removal/programs_folder.h"
 #include "removal/shell_notices.h"
 #include "removal/wide_text.h"
 #include "res/messages.h"
@@ -120,14 +121,14 @@ class Run {
  private:
   // Observers get every text in UTF-8, and a UTF-8 twin as its plain type: the log, the
   // failure box and the dialog show a name as it is, whatever the record's encoding.
-  void Report(const UninstallRecord& record, ActionResult result) {
+  void Report(const UninstallRecord& record, ActionResult result, Refusal refusal = Refusal::None) {
     ++totals_.count[static_cast<int>(result.outcome)];
     bool utf8 = EncodingOf(record.type) == TextEncoding::Utf8;
     const char* text = utf8 ? record.text : InUtf8(record.text, textUtf8_, sizeof textUtf8_);
     const char* file =
         !record.file || utf8 ? record.file : InUtf8(record.file, fileUtf8_, sizeof fileUtf8_);
     ItemReport report = {TypeInEncoding(record.type, TextEncoding::Ansi), text, file, record.root,
-                         result.outcome, result.error};
+                         result.outcome, result.error, refusal};
     observer_->OnItem(report);
   }
 
@@ -177,7 +178,7 @@ class Run {
           return;
         }
         ActionResult result = RemoveDirectoryItem(path_, &schedule_);
-        if (result.outcome == ItemOutcome::Removed) Notify(SHCNE_RMDIR, path_, lastDir_);
+        if (result.outcome == ItemOutcome::Removed) notices_.Removed(path_, true);
         Report(record, result);
         return;
       }
@@ -196,7 +197,9 @@ class Run {
   void ActOnStartMenu(const UninstallRecord& record) {
     bool icon = PassOf(record.type) == RecordPass::StartMenuIcons;
     ProgramsFolderText programs;
-    if (ProgramsFolder()) programs = {programsAnsi_[0] ? programsAnsi_ : nullptr, programsUtf8_};
+    if (ProgramsFolder())
+      programs = {programsAnsi_[0] ? programsAnsi_ : nullptr, programsUtf8_,
+                  programsPlace_ == ProgramsPlace::Elsewhere};
     Refusal refusal = RefusalOf(record, programs, IsAnsiLeadByte);
     // A name outside the Programs folder is left without a word: it names nothing the
     // installer put there. Without the Programs folder there is nothing safe to address.
@@ -204,13 +207,20 @@ class Run {
     UINT codePage = EncodingOf(record.type) == TextEncoding::Utf8 ? CP_UTF8 : CP_ACP;
     if (refusal != Refusal::None ||
         !BuildWideStartMenuPath(codePage, record.text, icon ? record.file : nullptr)) {
+      Report(record, Refused(), refusal);
+      return;
+    }
+    // The path as the system takes it must still lie below the Programs folder, one part
+    // at least: a guard beside the record rules, on the very path acted on. One that does
+    // not is left as the rules leave a name outside the folder.
+    DWORD n = GetFullPathNameW(path_, kWidePath, scratch_, nullptr);
+    if (n == 0 || n >= kWidePath) {
       Report(record, Refused());
       return;
     }
-    ActionResult result = icon ? RemoveStartMenuIconItem(path_) : RemoveStartMenuFolderItem(path_);
-    if (result.outcome == ItemOutcome::Removed)
-      Notify(icon && !result.directory ? SHCNE_DELETE : SHCNE_RMDIR, path_, nullptr);
-    startMenuChanged_ |= result.outcome == ItemOutcome::Removed;
+    if (!LiesBelow(scratch_, programsWide_)) return;
+    ActionResult result = icon ? RemoveStartMenuIconItem(scratch_) : RemoveStartMenuFolderItem(scratch_);
+    if (result.outcome == ItemOutcome::Removed) notices_.Removed(scratch_, !icon || result.directory);
     Report(record, result);
   }
 
@@ -244,21 +254,10 @@ class Run {
     Report(record, result);
   }
 
-  // The shell learns of each removal at once, so open windows and the Start menu show it.
-  void Notify(LONG event, const wchar_t* path, wchar_t* remember) {
-    notices_.Removed(event, path);
-    if (remember) lstrcpynW(remember, path, kWidePath);
-  }
-
-  // Each pass that changed what Explorer shows flushes the notifications of its folder.
+  // Each pass that changed what Explorer shows tells the shell of the folders it changed.
   void AfterPass(RecordPass pass) {
-    if (pass == RecordPass::Directories && lastDir_[0]) {
-      wchar_t* slash = wcsrchr(lastDir_, L'\\');
-      if (slash) *slash = L'\0';
-      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSH, lastDir_, nullptr);
-      lastDir_[0] = L'\0';
-    } else if (pass == RecordPass::StartMenuFolders && startMenuChanged_ && programsState_ > 0) {
-      SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSH, programsWide_, nullptr);
+    if (pass == RecordPass::Directories || pass == RecordPass::StartMenuFolders) {
+      notices_.Tell();
     } else if (pass == RecordPass::Registry && totals_.classesChanged) {
       SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST | SHCNF_FLUSH, nullptr, nullptr);
     }
@@ -268,15 +267,18 @@ class Run {
   // and converted once for the refusal rules of each encoding: to the ANSI code page as
   // the system's A call gives it, and to UTF-8.
   bool ProgramsFolder() {
-    if (programsState_ == 0) {
-      bool ok = GetProgramsFolder(programsWide_);
-      ok = ok && ToUtf8(programsWide_, -1, programsUtf8_, sizeof programsUtf8_);
-      if (ok && !WideCharToMultiByte(CP_ACP, 0, programsWide_, -1, programsAnsi_,
-                                     sizeof programsAnsi_, nullptr, nullptr))
+    if (!programsAsked_) {
+      programsAsked_ = true;
+      programsPlace_ = FindProgramsFolder(programsWide_);
+      if (programsPlace_ != ProgramsPlace::Unknown &&
+          !ToUtf8(programsWide_, -1, programsUtf8_, sizeof programsUtf8_))
+        programsPlace_ = ProgramsPlace::Unknown;
+      if (programsPlace_ != ProgramsPlace::Unknown &&
+          !WideCharToMultiByte(CP_ACP, 0, programsWide_, -1, programsAnsi_, sizeof programsAnsi_,
+                               nullptr, nullptr))
         programsAnsi_[0] = '\0';  // ANSI records then cannot be placed below it
-      programsState_ = ok ? 1 : -1;
     }
-    return programsState_ > 0;
+    return programsPlace_ != ProgramsPlace::Unknown;
   }
 
   // The launcher has been told the outcome and is ending: its file may stay in use for
@@ -302,7 +304,7 @@ class Run {
       while (NextRecord(info_, &cursor, &record))
         if (PassOf(record.type) == pass) Act(record, phase);  // Act keeps this phase's only
     }
-    if (lastDir_[0]) AfterPass(RecordPass::Directories);
+    notices_.Tell();
   }
 
   const UninstallInfo& info_;
@@ -312,8 +314,8 @@ class Run {
   ShellNotices notices_;
   MachineNames machine_;
   LastFile last_[2];  // the information file, the launcher's file
-  bool startMenuChanged_ = false;
-  int programsState_ = 0;  // 0 not asked yet, 1 known, -1 not to be had
+  bool programsAsked_ = false;
+  ProgramsPlace programsPlace_ = ProgramsPlace::Unknown;
   wchar_t programsWide_[MAX_PATH] = {};
   char programsAnsi_[kPathBuffer] = {};
   char programsUtf8_[3 * MAX_PATH] = {};
@@ -322,8 +324,8 @@ class Run {
   char fileUtf8_[3 * kPathBuffer];
   // The listed path or subkey widened, or the Start-menu path built: one at a time, long.
   wchar_t path_[kWidePath];
-  wchar_t scratch_[kWidePath];  // the full form of a path, to tell the files that go last
-  wchar_t lastDir_[kWidePath] = {};
+  // The full form of a path: to tell the files that go last, and of a Start-menu path.
+  wchar_t scratch_[kWidePath];
 };
 
 }  // namespace

@@ -15,8 +15,9 @@
 //                    dialog's markers, texts (removal_texts) and failure list (failure_log).
 //   removal_core     this file: loads the file, reads it (format/), refuses what the rules
 //                    of format/record_refusal refuse, and removes each item through
-//                    item_actions (checked_path: never through a link), telling the shell
-//                    (shell_notices). run_progress turns the outcomes into the exit code
+//                    item_actions (checked_path: never through a link), Start-menu
+//                    entries below the profile's Programs folder (programs_folder), telling
+//                    the shell (shell_notices). run_progress turns the outcomes into the exit code
 //                    (exit_codes) and, through StopRun, reports what stops a run.
 
 #include <windows.h>

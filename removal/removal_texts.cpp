@@ -110,8 +110,12 @@ FailureLine FailureLineKind(const ItemReport& report) {
       // Told for the Start menu's entries too: a link there is not what the installer made.
     case ItemOutcome::ReadOnlyLinked:
       return FailureLine::Failure;
-    case ItemOutcome::KeptNotEmpty:
     case ItemOutcome::Failed:
+      // Told for the Start menu's entries too: the Start menu the user's shell shows is not
+      // the profile's, and the entry was left in both.
+      if (report.error == 0 && report.refusal == Refusal::ProgramsElsewhere) return FailureLine::Failure;
+      break;
+    case ItemOutcome::KeptNotEmpty:
       break;
   }
   // Start-menu entries that stay are not listed: the Programs folder is the user's.
@@ -121,11 +125,15 @@ FailureLine FailureLineKind(const ItemReport& report) {
 
 bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
   const char* t = report.text;
-  if (report.outcome == ItemOutcome::ThroughLink) {
+  const bool elsewhere = report.outcome == ItemOutcome::Failed && report.error == 0 &&
+                         report.refusal == Refusal::ProgramsElsewhere;
+  if (report.outcome == ItemOutcome::ThroughLink || elsewhere) {
     static const char kThroughLink[] = " is reached through a link, so uninstall did not delete it.\r\n";
+    static const char kElsewhere[] = " is not in this user's Start menu, so uninstall did not delete it.\r\n";
+    const char* why = elsewhere ? kElsewhere : kThroughLink;
     if (report.type == REC_STARTMENU_ICON && report.file)
-      return AppendLog(log, t, t[0] ? "\\" : "", report.file, kThroughLink, nullptr);
-    return AppendLog(log, t, kThroughLink, nullptr);
+      return AppendLog(log, t, t[0] ? "\\" : "", report.file, why, nullptr);
+    return AppendLog(log, t, why, nullptr);
   }
   const RecordType* type = FindRecordType(report.type);
   if (!type || !type->failureText) return true;

@@ -132,7 +132,10 @@ void RunLog::Item(const ItemReport& report) {
   }
   if (report.outcome == ItemOutcome::Failed) {
     char why[768] = "";
-    if (report.error == 0) {
+    if (report.error == 0 && report.refusal == Refusal::ProgramsElsewhere) {
+      FormatBounded(why, sizeof why,
+                    " (refused: the user's shell folders put the Start menu outside this user's profile)");
+    } else if (report.error == 0) {
       FormatBounded(why, sizeof why, " (refused: the path does not fit or is not allowed)");
     } else {
       // The system's message in UTF-8 too, whatever the language of the system.

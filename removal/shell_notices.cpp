@@ -1,167 +1,125 @@
 #include "removal/shell_notices.h"
 
+#include <shlobj.h>
+
 #include <cstdlib>
 #include <cstring>
 
-#include "dlglib/system_lookup.h"
+#include "removal/checked_path.h"
 
 namespace {
 
 uint32_t HashOf(const wchar_t* s, uint32_t n) {
   uint32_t h = 2166136261u;
-  for (uint32_t i = 0; i < n; ++i) h = (h ^ static_cast<uint32_t>(s[i])) * 16777619u;
+  for (uint32_t i = 0; i < n; ++i) {
+    wchar_t c = s[i];
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');  // names compare without case
+    h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
+  }
   return h;
 }
 
-// Splits a wide path into its folder and its last part, separators after the last part
-// aside; the root of a drive keeps its separator ("C:" alone names a current directory).
-// False when the path has no folder or no last part.
-bool SplitWidePath(const wchar_t* path, uint32_t* folderLength, const wchar_t** name,
-                   uint32_t* nameLength) {
+// The length of path without separators at its end, but a drive root's own.
+uint32_t TrimmedLength(const wchar_t* path) {
   uint32_t n = static_cast<uint32_t>(lstrlenW(path));
-  while (n > 0 && path[n - 1] == L'\\') --n;
+  while (n > 3 && path[n - 1] == L'\\') --n;
+  return n;
+}
+
+// The length of the folder of a path of n characters (no separator at its end); a
+// drive's root keeps its separator ("C:" alone names a current directory). 0 when the
+// path has no folder.
+uint32_t FolderLength(const wchar_t* path, uint32_t n) {
   uint32_t separator = n;
   for (uint32_t i = 0; i < n; ++i)
     if (path[i] == L'\\') separator = i;
-  if (separator == n || separator == 0) return false;
-  *folderLength = separator == 2 && path[1] == L':' ? separator + 1 : separator;
-  *name = path + separator + 1;
-  *nameLength = n - separator - 1;
-  return true;
+  if (separator == n || separator == 0 || separator + 1 == n) return 0;
+  return separator == 2 && path[1] == L':' ? separator + 1 : separator;
 }
 
-// The slot of hash in a table of count slots (a power of two) at this step of its probe.
 uint32_t Probe(uint32_t hash, uint32_t count, uint32_t step) { return (hash + step) & (count - 1); }
-
-// Puts an entry in the first empty slot of its probe; the table has one to spare.
-template <typename Entry>
-Entry* Place(Entry* slots, uint32_t count, const Entry& entry) {
-  uint32_t step = 0;
-  while (slots[Probe(entry.hash, count, step)].pathLength != 0) ++step;
-  Entry* slot = &slots[Probe(entry.hash, count, step)];
-  *slot = entry;
-  return slot;
-}
 
 }  // namespace
 
-HRESULT NameBinding::QueryInterface(REFIID iid, void** out) {
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IFileSystemBindData)) {
-    *out = static_cast<IFileSystemBindData*>(this);
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-HRESULT NameBinding::SetFindData(const WIN32_FIND_DATAW* found) {
-  data = *found;
-  return S_OK;
-}
-
-HRESULT NameBinding::GetFindData(WIN32_FIND_DATAW* found) {
-  *found = data;
-  return S_OK;
-}
-
 ShellNotices::~ShellNotices() {
-  for (uint32_t i = 0; i < slotCount_; ++i) {
-    if (slots_[i].folder) slots_[i].folder->Release();
-    if (slots_[i].id) ILFree(slots_[i].id);
-  }
   free(slots_);
   paths_.Release();
-  if (binding_) binding_->Release();
-  if (desktop_) desktop_->Release();
 }
 
-void ShellNotices::Removed(LONG event, const wchar_t* path) {
-  if (!NoticeByName(event, path)) SHChangeNotify(event, SHCNF_PATHW, path, nullptr);
-}
-
-bool ShellNotices::Start() {
-  if (state_ == 0) {
-    // No COM start-up: the file system's folders are the shell's own objects, and the
-    // start-up alone would cost several times what the notices save on a small list.
-    // Where a folder needs it, its look-up fails and the notice goes as text.
-    bool ready = SUCCEEDED(SHGetDesktopFolder(&desktop_)) && desktop_ &&
-                 SUCCEEDED(CreateBindCtx(0, &binding_)) && binding_ &&
-                 SUCCEEDED(binding_->RegisterObjectParam(const_cast<LPOLESTR>(STR_FILE_SYS_BIND_DATA), &name_));
-    state_ = ready ? 1 : -1;
-  }
-  return state_ > 0;
-}
-
-const ShellNotices::Folder* ShellNotices::FolderOf(const wchar_t* path, uint32_t length) {
-  uint32_t hash = HashOf(path, length);
-  const uint32_t bytes = length * sizeof(wchar_t);
+ShellNotices::Folder* ShellNotices::Find(const wchar_t* path, uint32_t length, uint32_t hash) {
+  const wchar_t* kept = reinterpret_cast<const wchar_t*>(paths_.Text());
   for (uint32_t step = 0; step < slotCount_; ++step) {
-    const Folder& slot = slots_[Probe(hash, slotCount_, step)];
-    if (slot.pathLength == 0) break;
-    if (slot.hash == hash && slot.pathLength == length && memcmp(paths_.chars + slot.pathAt, path, bytes) == 0)
-      return slot.folder ? &slot : nullptr;
+    Folder& slot = slots_[Probe(hash, slotCount_, step)];
+    if (slot.pathLength == 0) return nullptr;
+    if (slot.hash == hash && slot.pathLength == length &&
+        CompareStringOrdinal(kept + slot.pathAt, static_cast<int>(length), path, static_cast<int>(length),
+                             TRUE) == CSTR_EQUAL)
+      return &slot;
   }
-  // The folder's own terminated copy, which the shell may change as it parses.
-  WCHAR wide[MAX_PATH];
-  if (length + 1 > MAX_PATH) return nullptr;
-  memcpy(wide, path, bytes);
-  wide[length] = L'\0';
-  Folder found = {hash, paths_.length, length, nullptr, nullptr};
-  if (FAILED(desktop_->ParseDisplayName(nullptr, nullptr, wide, nullptr, &found.id, nullptr)) || !found.id ||
-      FAILED(desktop_->BindToObject(found.id, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&found.folder)))) {
-    found.folder = nullptr;
-  }
-  if (!found.folder && found.id) {
-    ILFree(found.id);
-    found.id = nullptr;
-  }
-  // A folder that cannot be had is kept too, so it is asked for once only.
-  const Folder* kept = paths_.Append(reinterpret_cast<const char*>(path), bytes) ? Keep(found) : nullptr;
-  if (!kept) {
-    if (found.folder) found.folder->Release();
-    if (found.id) ILFree(found.id);
-    return nullptr;
-  }
-  return kept->folder ? kept : nullptr;
+  return nullptr;
 }
 
-const ShellNotices::Folder* ShellNotices::Keep(const Folder& folder) {
+bool ShellNotices::Note(const wchar_t* path, uint32_t length, uint32_t hash) {
+  if (Find(path, length, hash)) return true;
   if ((used_ + 1) * 2 > slotCount_) {
     uint32_t count = slotCount_ ? slotCount_ * 2 : 64;
-    Folder* grown = count > (UINT32_MAX / sizeof(Folder)) ? nullptr : static_cast<Folder*>(calloc(count, sizeof(Folder)));
-    if (!grown) return nullptr;
-    for (uint32_t i = 0; i < slotCount_; ++i)
-      if (slots_[i].pathLength != 0) Place(grown, count, slots_[i]);
+    Folder* grown = count > UINT32_MAX / sizeof(Folder) ? nullptr
+                                                         : static_cast<Folder*>(calloc(count, sizeof(Folder)));
+    if (!grown) return false;
+    for (uint32_t i = 0; i < slotCount_; ++i) {
+      if (slots_[i].pathLength == 0) continue;
+      uint32_t step = 0;
+      while (grown[Probe(slots_[i].hash, count, step)].pathLength != 0) ++step;
+      grown[Probe(slots_[i].hash, count, step)] = slots_[i];
+    }
     free(slots_);
     slots_ = grown;
     slotCount_ = count;
   }
+  // The paths' storage grows by doubling at least: a run may note thousands of folders.
+  const uint32_t bytes = length * sizeof(wchar_t);
+  const uint32_t at = paths_.length / sizeof(wchar_t);
+  if (bytes > UINT32_MAX / 4 - paths_.length) return false;
+  uint32_t needed = paths_.length + bytes + 1;
+  if (paths_.capacity < needed && !paths_.GrowTo(needed > paths_.capacity * 2 ? needed : paths_.capacity * 2))
+    return false;
+  if (!paths_.Append(reinterpret_cast<const char*>(path), bytes)) return false;
+  uint32_t step = 0;
+  while (slots_[Probe(hash, slotCount_, step)].pathLength != 0) ++step;
+  slots_[Probe(hash, slotCount_, step)] = {hash, at, length, false};
   ++used_;
-  return Place(slots_, slotCount_, folder);
+  return true;
 }
 
-bool ShellNotices::NoticeByName(LONG event, const wchar_t* path) {
-  uint32_t folderLength = 0, nameLength = 0;
-  const wchar_t* name = nullptr;
-  if (!SplitWidePath(path, &folderLength, &name, &nameLength) || nameLength >= MAX_PATH || !Start())
-    return false;
-  const Folder* folder = FolderOf(path, folderLength);
-  if (!folder) return false;
-  WIN32_FIND_DATAW& data = name_.data;
-  data = {};
-  data.dwFileAttributes = event == SHCNE_RMDIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  memcpy(data.cFileName, name, nameLength * sizeof(wchar_t));
-  data.cFileName[nameLength] = L'\0';
-  // The folder is handed its own copy of the name, which it may change as it parses.
-  WCHAR wide[MAX_PATH];
-  lstrcpynW(wide, data.cFileName, MAX_PATH);
-  LPITEMIDLIST relative = nullptr;
-  if (FAILED(folder->folder->ParseDisplayName(nullptr, binding_, wide, nullptr, &relative, nullptr)) || !relative)
-    return false;
-  LPITEMIDLIST full = ILCombine(folder->id, relative);
-  ILFree(relative);
-  if (!full) return false;
-  SHChangeNotify(event, SHCNF_IDLIST, full, nullptr);
-  ILFree(full);
-  return true;
+void ShellNotices::Removed(const wchar_t* path, bool directory) {
+  // The shell takes paths of MAX_PATH characters at most: an item past that is not told.
+  DWORD n = GetFullPathNameW(path, MAX_PATH, full_, nullptr);
+  if (n == 0 || n >= MAX_PATH) return;
+  MakePlainForm(full_);
+  uint32_t length = TrimmedLength(full_);
+  if (directory) {
+    if (Folder* gone = Find(full_, length, HashOf(full_, length))) gone->removed = true;
+  }
+  uint32_t folder = FolderLength(full_, length);
+  // Without room to note it, the folder goes untold: the shell's own watch of the disk
+  // still sees the change, only later.
+  if (folder != 0) Note(full_, folder, HashOf(full_, folder));
+}
+
+void ShellNotices::Tell() {
+  const wchar_t* kept = reinterpret_cast<const wchar_t*>(paths_.Text());
+  bool pending = false;
+  for (uint32_t i = 0; i < slotCount_; ++i) {
+    const Folder& slot = slots_[i];
+    if (slot.pathLength == 0 || slot.removed) continue;
+    if (pending) SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW, full_, nullptr);
+    memcpy(full_, kept + slot.pathAt, slot.pathLength * sizeof(wchar_t));
+    full_[slot.pathLength] = L'\0';
+    pending = true;
+  }
+  if (pending) SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSH, full_, nullptr);
+  if (slots_) memset(slots_, 0, slotCount_ * sizeof(Folder));
+  used_ = 0;
+  paths_.length = 0;
+  if (paths_.chars) paths_.chars[0] = '\0';
 }

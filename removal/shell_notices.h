@@ -1,31 +1,16 @@
 #pragma once
-// Tells the shell of each item the removal took away, so open windows and the Start menu
-// update at once. Each folder holding removed items is looked up once per run, and each
-// item is named to its folder from what the removal knows rather than from the disk: the
-// shell's own look-up of a whole path given as text costs about as much as removing the
-// item. Where any step fails, the shell gets the path as text. Used on one thread, the
-// one that created it.
+// Tells the shell which folders the removal changed, so open windows and the Start menu
+// update at once: each folder that held removed items gets one SHCNE_UPDATEDIR, by its
+// path, when a pass ends, unless the run removed that folder too (its own folder is
+// told instead). Nothing is parsed or bound to in this process: the shell's look-up of a
+// folder would load any handler a desktop.ini there names, and the user can write the
+// folders the removal works in. Used on one thread.
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstdint>
 
 #include "dlglib/text_buffer.h"
-#include "removal/format/record_limits.h"
-
-// The find data a folder takes for a name instead of looking it up on disk.
-class NameBinding final : public IFileSystemBindData {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  // Lives as long as its owner, whatever its count says.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE SetFindData(const WIN32_FIND_DATAW* data) override;
-  HRESULT STDMETHODCALLTYPE GetFindData(WIN32_FIND_DATAW* data) override;
-
-  WIN32_FIND_DATAW data = {};
-};
 
 class ShellNotices {
  public:
@@ -34,32 +19,27 @@ class ShellNotices {
   ShellNotices(const ShellNotices&) = delete;
   ShellNotices& operator=(const ShellNotices&) = delete;
 
-  // event is SHCNE_RMDIR for a removed directory, SHCNE_DELETE for a removed file.
-  void Removed(LONG event, const wchar_t* path);
+  // The item at path is gone; directory: it was a directory, which is then told no more.
+  void Removed(const wchar_t* path, bool directory);
+  // Tells the shell of every folder noted since the last call that is still there, the
+  // last with SHCNF_FLUSH, and forgets them.
+  void Tell();
 
  private:
-  // A folder looked up, or found not to be had (folder null).
   struct Folder {
     uint32_t hash;
-    uint32_t pathAt;  // in paths_
-    uint32_t pathLength;
-    IShellFolder* folder;
-    LPITEMIDLIST id;
+    uint32_t pathAt;      // in paths_, in characters
+    uint32_t pathLength;  // in characters; 0 for an empty slot
+    bool removed;
   };
 
-  bool Start();
-  const Folder* FolderOf(const wchar_t* path, uint32_t length);  // length in characters
-  const Folder* Keep(const Folder& folder);
-  bool NoticeByName(LONG event, const wchar_t* path);
+  Folder* Find(const wchar_t* path, uint32_t length, uint32_t hash);
+  bool Note(const wchar_t* path, uint32_t length, uint32_t hash);
 
-  int state_ = 0;  // 0 not started, 1 ready, -1 not to be had
-  IShellFolder* desktop_ = nullptr;
-  IBindCtx* binding_ = nullptr;
-  NameBinding name_;
-  // The folders looked up so far: open addressing, a power of two of slots, empty slots
-  // with a null pathLength.
+  // Open addressing, a power of two of slots.
   Folder* slots_ = nullptr;
   uint32_t slotCount_ = 0;
   uint32_t used_ = 0;
-  TextBuffer paths_;
+  TextBuffer paths_;  // the folders' wide paths, one after another, unterminated
+  wchar_t full_[MAX_PATH];
 };

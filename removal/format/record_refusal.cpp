@@ -50,6 +50,10 @@ Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& progr
       if (!StaysInsidePrograms(text, file, isLeadByte)) return Refusal::OutsidePrograms;
       const char* folder = utf8 ? programs.utf8 : programs.ansi;
       if (!folder) return Refusal::NoProgramsFolder;
+      // The Start menu the user's shell shows is not the profile's: a folder of the user's
+      // choosing, which the run does not act in, and the profile's is then not the one
+      // the user sees.
+      if (programs.elsewhere) return Refusal::ProgramsElsewhere;
       // A part the system would trim may name another entry than the one it seems to.
       if (HasTrimmedPart(text, file, isLeadByte)) return Refusal::TrimmedName;
       if (utf8) {

@@ -14,6 +14,8 @@ enum class Refusal {
   TrimmedName,       // a directory whose last part, or a Start-menu part, ends in a dot or blank
   OutsidePrograms,   // a Start-menu name that adds nothing to the Programs folder or leaves it
   NoProgramsFolder,  // a Start-menu record where the Programs folder cannot be told
+  ProgramsElsewhere, // a Start-menu record while the user's shell folders put Programs
+                     // elsewhere than the Programs folder of the user's profile
   RootNotAllowed,    // a registry root that is not one of the predefined keys
   EmptySubkey,       // a registry record whose empty subkey would address the root itself
   DevicePath,        // a file or directory in the device namespace ("\\.\"), or a "\\?\"
@@ -26,10 +28,12 @@ enum class Refusal {
 
 // The Programs folder the Start-menu records are built below, in the encoding of each kind
 // of record: ANSI text for ANSI records, UTF-8 text for UTF-8 records, which the run
-// converts once from its wide Programs folder. Null where it cannot be told.
+// converts once from its wide Programs folder. Null where it cannot be told. elsewhere:
+// the user's shell folders name another Programs folder than the profile's.
 struct ProgramsFolderText {
   const char* ansi = nullptr;
   const char* utf8 = nullptr;
+  bool elsewhere = false;
 };
 
 // Why record is refused, or Refusal::None. ANSI records are measured in bytes against the

@@ -3,10 +3,11 @@
 // can be set against what the system must do anyway. Usage:
 //   bench_floor.exe MODE ROOT FILES DONE-EVENT EXIT-EVENT
 // MODE "exact" makes exactly the calls the removal run makes for each item, in its pass
-// order: DeleteFileA per file; RemoveDirectoryA and the shell's change notice per
-// directory (told the way the program tells it); one Programs folder look-up (SHGetMalloc, SHGetSpecialFolderLocation,
-// SHGetPathFromIDListA) for the run, then DeleteFileA for an icon or RemoveDirectoryA
-// for a folder, each with its change notice; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
+// order: DeleteFileA per file; RemoveDirectoryA per directory, its folder noted for the
+// shell's change notice, and the notices of the pass (told the way the program tells
+// them); one Programs folder look-up (the profile's, checked against the shell's) for
+// the run, then DeleteFileA for an icon or RemoveDirectoryA for a folder, each noted the
+// same way, and the notices of the two passes; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
 // RemoveDirectoryA or RegDeleteKeyA per item; MODE "threads-N" the same, with the
 // files deleted on N threads. MODE "windowed" makes the exact calls on a
 // second thread while the first shows a window and runs a message loop. Sets DONE-EVENT after the last call, then
@@ -22,7 +23,7 @@
 #include <vector>
 
 #include "bench_layout.h"
-#include "removal/item_actions.h"
+#include "removal/programs_folder.h"
 #include "removal/shell_notices.h"
 
 namespace {
@@ -31,7 +32,7 @@ namespace {
 std::string ProgramsFolder() {
   wchar_t wide[MAX_PATH];
   char path[MAX_PATH] = "";
-  if (GetProgramsFolder(wide)) WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr);
+  if (FindProgramsFolder(wide) == ProgramsPlace::Profile) WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr);
   return path;
 }
 
@@ -48,24 +49,26 @@ void DeleteKey(const bench::RegistryKey& key) {
 
 void RemoveExact(const bench::Layout& layout) {
   ShellNotices notices;
-  auto Notify = [&](LONG event, const std::string& path) {
+  auto Note = [&](const std::string& path, bool directory) {
     wchar_t wide[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0) notices.Removed(event, wide);
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0) notices.Removed(wide, directory);
   };
   for (const std::string& file : layout.files) DeleteFileA(file.c_str());
   for (const std::string& dir : layout.directories)
-    if (RemoveDirectoryA(dir.c_str())) Notify(SHCNE_RMDIR, dir);
+    if (RemoveDirectoryA(dir.c_str())) Note(dir, true);
+  notices.Tell();
   std::string programs = ProgramsFolder();
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (entry.file.empty()) continue;
     std::string path = programs + "\\" + entry.folder + "\\" + entry.file;
-    if (DeleteFileA(path.c_str())) Notify(SHCNE_DELETE, path);
+    if (DeleteFileA(path.c_str())) Note(path, false);
   }
   for (const bench::StartMenuEntry& entry : layout.entries) {
     if (!entry.file.empty()) continue;
     std::string path = programs + "\\" + entry.folder;
-    if (RemoveDirectoryA(path.c_str())) Notify(SHCNE_RMDIR, path);
+    if (RemoveDirectoryA(path.c_str())) Note(path, true);
   }
+  notices.Tell();
   for (const bench::RegistryKey& key : layout.keys) DeleteKey(key);
 }
 

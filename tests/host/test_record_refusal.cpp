@@ -75,6 +75,26 @@ TEST(RecordRefusal, TellsWhyTheRunRefusesARecord) {
   }
 }
 
+// While the user's shell folders put the Start menu elsewhere, every Start-menu record is
+// refused as such, but a name outside the Programs folder is still only that, and the
+// other records do not depend on it.
+TEST(RecordRefusal, StartMenuRecordsWhileTheUsersProgramsFolderIsElsewhere) {
+  const Case cases[] = {
+      {"folder", REC_STARTMENU_FOLDER, "App", nullptr, 0, kPrograms, Refusal::ProgramsElsewhere},
+      {"icon", REC_STARTMENU_ICON_UTF8, "App", "App.lnk", 0, kPrograms, Refusal::ProgramsElsewhere},
+      {"folder climbing out", REC_STARTMENU_FOLDER, "..\\Startup", nullptr, 0, kPrograms,
+       Refusal::OutsidePrograms},
+      {"folder without a Programs folder", REC_STARTMENU_FOLDER, "App", nullptr, 0, nullptr,
+       Refusal::NoProgramsFolder},
+      {"directory", REC_DIRECTORY, "C:\\App", nullptr, 0, kPrograms, Refusal::None},
+      {"key", REC_REGISTRY_KEY, "Software\\App", nullptr, 0x80000001u, kPrograms, Refusal::None},
+  };
+  for (const Case& c : cases) {
+    UninstallRecord r = {0, c.type, 0, c.text.c_str(), c.file, c.root};
+    EXPECT_EQ(RefusalOf(r, {c.programs, c.programs, true}, nullptr), c.expected) << c.label;
+  }
+}
+
 // UTF-8 records: measured in UTF-16 units of the "\\?\" form against the long-path limit,
 // with no byte taken for a trail byte, and the Programs folder given in UTF-8.
 TEST(RecordRefusal, MeasuresUtf8RecordsInUnitsOfTheLongForm) {

@@ -141,6 +141,30 @@ TEST(FailureSummary, LinesByOutcome) {
                                            "App.lnk is reached through a link, so uninstall did not delete it.\r\n");
   }
 
+  // A Start-menu entry refused because the user's shell folders put the Start menu
+  // elsewhere is listed, as it is listed; the entries refused for other reasons are not.
+  struct Refused {
+    int8_t type;
+    const char* file;
+    Refusal refusal;
+    const char* line;
+  } refused[] = {
+      {REC_STARTMENU_ICON, "App.lnk", Refusal::ProgramsElsewhere,
+       "App\\App.lnk is not in this user's Start menu, so uninstall did not delete it.\r\n"},
+      {REC_STARTMENU_FOLDER, nullptr, Refusal::ProgramsElsewhere,
+       "App is not in this user's Start menu, so uninstall did not delete it.\r\n"},
+      {REC_STARTMENU_FOLDER, nullptr, Refusal::NoProgramsFolder, ""},
+      {REC_STARTMENU_ICON, "App.lnk", Refusal::TrimmedName, ""},
+  };
+  for (const Refused& r : refused) {
+    ItemReport report = {r.type, "App", r.file, 0, ItemOutcome::Failed, 0, r.refusal};
+    EXPECT_EQ(FailureLineKind(report), r.line[0] ? FailureLine::Failure : FailureLine::None)
+        << int(r.refusal);
+    Buffer log;
+    if (r.line[0]) EXPECT_TRUE(AppendFailureLine(&log, report));
+    EXPECT_EQ(std::string(log.Text()), r.line);
+  }
+
   Buffer log;
   AppendLog(&log, "File C:\\a is in use; it will be deleted when the computer restarts.\r\n", nullptr);
   EXPECT_EQ(Summary(log, Completion::AtRestart, true),

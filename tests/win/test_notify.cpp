@@ -1,5 +1,6 @@
-// The removal tells the shell what it removed, so open windows and the Start menu update
-// at once. The run is driven in this process, where the shell's registrations are seen.
+// The removal tells the shell which folders it changed, so open windows and the Start menu
+// update at once: one notice for each folder that held removed items and is still there,
+// by its path. The run is driven in this process, where the shell's registrations are seen.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,12 @@ bool SawEvent(LONG event) {
   return false;
 }
 
+size_t Count(LONG event, const std::string& path) {
+  size_t n = 0;
+  for (const Seen& s : seen) n += s.event == event && lstrcmpiA(s.path.c_str(), path.c_str()) == 0;
+  return n;
+}
+
 // A window registered for the shell's notices of the whole namespace, while it lives.
 class Listening {
  public:
@@ -69,7 +76,7 @@ class Listening {
     if (window_ && SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop_) == S_OK) {
       SHChangeNotifyEntry entry = {desktop_, TRUE};
       id_ = SHChangeNotifyRegister(window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
-                                   SHCNE_RMDIR | SHCNE_DELETE | SHCNE_ASSOCCHANGED, kNotice, 1, &entry);
+                                   SHCNE_RMDIR | SHCNE_DELETE | SHCNE_UPDATEDIR | SHCNE_ASSOCCHANGED, kNotice, 1, &entry);
     }
   }
   ~Listening() {
@@ -85,51 +92,60 @@ class Listening {
   ULONG id_ = 0;
 };
 
-void PumpUntil(const std::function<bool()>& done) {
+void PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
   MSG message;
   WaitUntil([&] {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     return done();
-  }, 5000);
+  }, timeoutMs);
 }
 
-// Each folder is looked up once and its items named to it; an item whose folder cannot
-// be had is told by its path as text. Either way the shell gets the item's own path.
-TEST(ShellNotices, EveryItemIsToldByItsOwnPath) {
+// Each folder that held removed items is told once when the pass ends, whatever it held
+// and however its items were named, and a folder the run removed too is not told: its own
+// folder is. Nothing is told before Tell.
+TEST(ShellNotices, EachFolderThatHeldRemovedItemsIsToldOnce) {
   Listening listening;
   ASSERT_TRUE(listening.Registered());
   std::string dir = FreshDirectory("notices\\Folder");
-  struct Case {
-    LONG event;
+  std::string other = FreshDirectory("notices\\Other");
+  struct Item {
     std::string path;  // as the removal has it
-    std::string told;  // as the shell should see it
+    bool directory;
   };
-  const Case cases[] = {
-      {SHCNE_RMDIR, dir + "\\Sub", dir + "\\Sub"},
-      {SHCNE_DELETE, dir + "\\App.lnk", dir + "\\App.lnk"},       // the same folder again
-      {SHCNE_RMDIR, dir + "\\Data\\", dir + "\\Data"},            // a separator at the end
-      {SHCNE_RMDIR, "C:\\RzNoticeTop", "C:\\RzNoticeTop"},          // below a drive's root
-      {SHCNE_RMDIR, "C:\\RzNoNotices\\Gone", "C:\\RzNoNotices\\Gone"},  // no such folder
-      {SHCNE_RMDIR, dir, dir},                                      // the folder's own folder
+  const Item items[] = {
+      {dir + "\\Sub", true},
+      {dir + "\\App.lnk", false},               // the same folder again
+      {dir + "\\data\\", true},                  // a separator at the end
+      {"C:\\RzNoticeTop", true},                 // below a drive's root
+      {"C:\\RzNoNotices\\Gone", true},           // a folder that is not there: told as text
+      {other + "\\Deep\\Deeper", true},          // its folder removed next: not told
+      {other + "\\Deep", true},
   };
-  {
-    ShellNotices notices;
-    for (const Case& c : cases) {
-      wchar_t wide[MAX_PATH];
-      ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, c.path.c_str(), -1, wide, MAX_PATH), 0);
-      notices.Removed(c.event, wide);
-    }
+  const std::string told[] = {dir, "C:\\", "C:\\RzNoNotices", other};
+  ShellNotices notices;
+  for (const Item& item : items) {
+    wchar_t wide[MAX_PATH];
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, item.path.c_str(), -1, wide, MAX_PATH), 0);
+    notices.Removed(wide, item.directory);
   }
-  PumpUntil([&] { return seen.size() >= sizeof cases / sizeof cases[0]; });
-  ASSERT_EQ(seen.size(), sizeof cases / sizeof cases[0]);
-  for (size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_EQ(seen[i].event, cases[i].event) << cases[i].path;
-    EXPECT_EQ(lstrcmpiA(seen[i].path.c_str(), cases[i].told.c_str()), 0)
-        << cases[i].path << " was told as " << seen[i].path;
-  }
+  PumpUntil([&] { return !seen.empty(); }, 500);
+  EXPECT_TRUE(seen.empty()) << "told before the pass ended";
+  notices.Tell();
+  PumpUntil([&] { return seen.size() >= sizeof told / sizeof told[0]; });
+  for (const std::string& folder : told) EXPECT_EQ(Count(SHCNE_UPDATEDIR, folder), 1u) << folder;
+  EXPECT_EQ(seen.size(), sizeof told / sizeof told[0]);
+  for (const Seen& s : seen) EXPECT_EQ(s.event, SHCNE_UPDATEDIR) << s.path;
+
+  // Told folders are forgotten: a later pass tells only its own.
+  seen.clear();
+  notices.Removed(L"C:\\RzNoticeAgain", true);
+  notices.Tell();
+  PumpUntil([&] { return !seen.empty(); });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(Saw(SHCNE_UPDATEDIR, "C:\\"));
 }
 
-TEST(ShellNotices, RemovedDirectoriesStartMenuEntriesAndFileTypesAreAnnounced) {
+TEST(ShellNotices, TheRunTellsTheFoldersOfRemovedDirectoriesStartMenuEntriesAndFileTypes) {
   Listening listening;
   ASSERT_TRUE(listening.Registered());
 
@@ -145,10 +161,14 @@ TEST(ShellNotices, RemovedDirectoriesStartMenuEntriesAndFileTypesAreAnnounced) {
   UninstallInfo parsed = ReadUninstallInfo(info.data(), static_cast<uint32_t>(info.size()));
   Quiet quiet;
   RunPasses(parsed, "C:\\none\\uninst.dat", &quiet);
-  PumpUntil([&] { return Saw(SHCNE_RMDIR, programs + "\\RzNotify"); });
-  EXPECT_TRUE(Saw(SHCNE_RMDIR, dir));
-  EXPECT_TRUE(Saw(SHCNE_DELETE, programs + "\\RzNotify\\App.lnk"));
-  EXPECT_TRUE(Saw(SHCNE_RMDIR, programs + "\\RzNotify"));
+  std::string parent = dir.substr(0, dir.rfind('\\'));
+  PumpUntil([&] { return Saw(SHCNE_UPDATEDIR, programs) && Saw(SHCNE_UPDATEDIR, parent); });
+  EXPECT_FALSE(DirectoryExists(dir));
+  EXPECT_FALSE(DirectoryExists(programs + "\\RzNotify"));
+  EXPECT_EQ(Count(SHCNE_UPDATEDIR, parent), 1u) << "the removed directory's folder";
+  EXPECT_EQ(Count(SHCNE_UPDATEDIR, programs), 1u) << "the removed Start-menu folder's folder";
+  EXPECT_EQ(Count(SHCNE_UPDATEDIR, programs + "\\RzNotify"), 0u) << "removed itself";
+  EXPECT_EQ(seen.size(), 2u);
   EXPECT_FALSE(SawEvent(SHCNE_ASSOCCHANGED)) << "no file type was removed";
 
   // A key of Software\Classes is a file type or a COM class: the shell drops its cache.

@@ -88,7 +88,8 @@ rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_
 rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp)
 rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
-rz_win_test(win_unattended_tests SOURCES test_unattended.cpp test_path_rules.cpp STARTS_PROGRAM
+rz_win_test(win_unattended_tests SOURCES test_unattended.cpp test_path_rules.cpp test_user_places.cpp
+            STARTS_PROGRAM STAGE shell_handler.dll shell_handler32.dll
             LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere FOREIGN rzlog/foreign.log)
 
 # The emulated machine's one boot for the PE32 runs above, where they need it; on a kernel

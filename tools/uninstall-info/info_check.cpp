@@ -304,6 +304,7 @@ class Checker {
                      "not acted on");
         return;
       case Refusal::NoProgramsFolder:  // the check is always given a Programs folder
+      case Refusal::ProgramsElsewhere:  // a matter of the machine the uninstaller runs on
         return;
       case Refusal::RootNotAllowed:
         Add(r.offset, Finding::BadRoot, head + "the root is not a predefined key; not removed");
