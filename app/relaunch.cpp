@@ -154,49 +154,10 @@ bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const c
   return same;
 }
 
-// Takes the launcher's own entries for path (ANSI) back out of the deletions pending for
-// the restart: the last one that deletes it. Called only for an entry this process made
-// moments ago, for a copy that never ran.
-void ForgetDeletion(const char* path) {
-  wchar_t entry[MAX_PATH + 4] = L"\\??\\";
-  if (!ToWide(CP_ACP, path, entry + 4, MAX_PATH)) return;
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-    return;
-  static const wchar_t kValue[] = L"PendingFileRenameOperations";
-  DWORD type = 0, size = 0;
-  wchar_t* data = nullptr;
-  if (RegQueryValueExW(key, kValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_MULTI_SZ)
-    data = static_cast<wchar_t*>(calloc(size / sizeof(wchar_t) + 2, sizeof(wchar_t)));
-  if (data && RegQueryValueExW(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
-    // Pairs of source and target; an empty target deletes the source.
-    wchar_t *end = data + size / sizeof(wchar_t), *found = nullptr, *after = nullptr;
-    for (wchar_t* at = data; at < end && *at;) {
-      wchar_t* target = at + wcslen(at) + 1;
-      if (target >= end) break;
-      wchar_t* next = target + wcslen(target) + 1;
-      if (!*target && SamePathW(at, entry)) {
-        found = at;
-        after = next;
-      }
-      at = next;
-    }
-    if (found) {
-      memmove(found, after, (end - after) * sizeof(wchar_t));
-      DWORD left = static_cast<DWORD>(size - (after - found) * sizeof(wchar_t));
-      if (left <= 2 * sizeof(wchar_t)) RegDeleteValueW(key, kValue);
-      else RegSetValueExW(key, kValue, 0, REG_MULTI_SZ, reinterpret_cast<BYTE*>(data), left);
-    }
-  }
-  free(data);
-  RegCloseKey(key);
-}
-
 // Copies this program into a private directory and starts the copy suspended, then
 // schedules both for deletion at the next restart and lets the copy run; the copy's
-// process into *copy. False when any step fails, and then neither copy nor directory,
-// nor an entry for them, is left.
+// process into *copy. False when any step fails, and then no copy is left, nor its
+// directory unless a deletion at restart already names it.
 bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle* copy) {
   char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH];
   wchar_t ownPath[MAX_PATH];
@@ -224,9 +185,10 @@ bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle*
   held.Reset();
   if (!ok) {
     if (named) DeleteFileA(copyPath);
-    RemoveDirectoryA(dir);
-    if (dirScheduled) ForgetDeletion(dir);
-    if (copyScheduled) ForgetDeletion(copyPath);
+    // A deletion already pending names the copy in its directory: the directory stays,
+    // empty, where only administrators may change it, so nobody can put a link under its
+    // name before the restart.
+    if (!copyScheduled) RemoveDirectoryA(dir);
     return false;
   }
   // Running, the copy outlives the launcher, should that be ended before it: it finishes

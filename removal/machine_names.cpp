@@ -11,7 +11,7 @@ const wchar_t* ServerOf(const wchar_t* path, size_t* length) {
   const wchar_t* server = nullptr;
   bool literal = wcsncmp(path, L"\\\\?\\", 4) == 0;
   if (literal) {
-    if (wcsnlen(path + 4, 4) < 4 ||
+    if (!path[4] || !path[5] || !path[6] || !path[7] ||
         CompareStringOrdinal(path + 4, 4, L"UNC\\", 4, TRUE) != CSTR_EQUAL)
       return nullptr;
     server = path + 8;

@@ -43,7 +43,10 @@ bool IsClassesKey(uint32_t root, const wchar_t* subkey) {
   if (root != kRootCurrentUser && root != kRootLocalMachine) return false;
   static const wchar_t kClasses[] = L"Software\\Classes";
   const int n = sizeof kClasses / sizeof kClasses[0] - 1;
-  if (static_cast<int>(wcsnlen(subkey, n)) < n || !SameText(subkey, kClasses, n)) return false;
+  // A subkey shorter than the prefix is not compared past its end.
+  for (int i = 0; i < n; ++i)
+    if (subkey[i] == L'\0') return false;
+  if (!SameText(subkey, kClasses, n)) return false;
   return subkey[n] == L'\0' || subkey[n] == L'\\';
 }
 

@@ -4,59 +4,59 @@
 
 namespace msg {
 
-constexpr const char kCaption[] = "Uninstall";
+inline constexpr const char kCaption[] = "Uninstall";
 
-constexpr const char kNotice[] =
+inline constexpr const char kNotice[] =
     "This program is part of an application uninstaller. If you want to remove an "
     "application, please use the Add/Remove Programs tool in the system Control Panel.";
 
-constexpr const char kConfirm[] =
+inline constexpr const char kConfirm[] =
     "This will delete all of the files, components, and settings of this application "
     "from your computer.  Do you really want to remove this application?";
 
-constexpr const char kPrepareFailed[] =
+inline constexpr const char kPrepareFailed[] =
     "An error occurred preparing the uninstall program to run. Check that your hard "
     "disk isn't full.";
 
-constexpr const char kOpenFailed[] =
+inline constexpr const char kOpenFailed[] =
     "Unable to open uninstall information file.  This application cannot be "
     "automatically uninstalled.  If you want to remove this application, you must "
     "delete its files manually.";
 
-constexpr const char kNoMemory[] =
+inline constexpr const char kNoMemory[] =
     "Unable to allocate memory.  Please close all other applications and run Uninstall "
     "again.";
 
-constexpr const char kReadFailed[] =
+inline constexpr const char kReadFailed[] =
     "Unable to read configuration information file.  This application cannot be "
     "automatically uninstalled.  If you want to remove this application, you must "
     "delete its files manually.";
 
-constexpr const char kWorkerFailed[] =
+inline constexpr const char kWorkerFailed[] =
     "An error occurred starting the uninstallation procedure.  Your system may be low "
     "on memory.  Try running Uninstall again after closing all other running "
     "applications.";
 
-constexpr const char kAlreadyRunning[] = "The removal of this application is already under way.";
+inline constexpr const char kAlreadyRunning[] = "The removal of this application is already under way.";
 
 // Filled in with the byte offset of the first damaged record; shown in the failure box
 // and written to the log alike.
-constexpr const char kDamaged[] =
+inline constexpr const char kDamaged[] =
     "Uninstall information is damaged at byte %u; the items listed after it were not "
     "removed.";
 
 // Filled in with the switch (its length, then its characters).
-constexpr const char kUnknownSwitch[] =
+inline constexpr const char kUnknownSwitch[] =
     "The switch %.*s is not known to this uninstaller.  Nothing was removed.";
 
 // Filled in with the log's path as given.
-constexpr const char kLogRefused[] =
+inline constexpr const char kLogRefused[] =
     "Uninstall will not write its log to %s: the path leads through a link, or the file "
     "there has another name too.  Nothing was removed.";
 
 // Filled in with the log's path as given: an existing file there that belongs to another
 // account.
-constexpr const char kLogOtherOwner[] =
+inline constexpr const char kLogOtherOwner[] =
     "Uninstall will not write its log to %s: the file there belongs to another account.  "
     "Nothing was removed.";
 

@@ -23,7 +23,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 // "\\?\UNC\" at the start of a path, in any case.
 bool IsLiteralShare(const char* p) {
-  return IsLiteralForm(p) && SameIgnoringCase(p + 4, strnlen(p + 4, 3), "unc") && p[7] == '\\';
+  return IsLiteralForm(p) && SameIgnoringCase(p + 4, 3, "unc") && p[7] == '\\';
 }
 
 int HexValue(char c) {
