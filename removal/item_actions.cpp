@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dlglib/scoped_handle.h"
-#include "dlglib/system_lookup.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/restart_safety.h"
@@ -32,18 +31,6 @@ bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == E
 bool IsInUse(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
          error == ERROR_ACCESS_DENIED || error == ERROR_USER_MAPPED_FILE;
-}
-
-// The predefined root the file names, as this build's handle constant.
-HKEY RootKey(uint32_t root) {
-  switch (root) {
-    case kRootClassesRoot: return HKEY_CLASSES_ROOT;
-    case kRootCurrentUser: return HKEY_CURRENT_USER;
-    case kRootLocalMachine: return HKEY_LOCAL_MACHINE;
-    case kRootUsers: return HKEY_USERS;
-    case kRootCurrentConfig: return HKEY_CURRENT_CONFIG;
-  }
-  return nullptr;
 }
 
 // One listed item, opened for its removal; closed when it goes out of scope.
@@ -217,15 +204,6 @@ ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DW
   return {ItemOutcome::Failed, error};
 }
 
-using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
-
-// RegDeleteKeyExW, which can address the other registry view, is missing before Vista's
-// 64-bit editions: looked up at run time. Not kept in a function-local static, whose
-// guarded initialisation would bring the runtime's exception support into the program.
-RegDeleteKeyExFn DeleteKeyEx() {
-  return LookUpSystemFunction<RegDeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExW");
-}
-
 // Opens the directory at path, with access besides what its removal needs, and removes it
 // when it is empty: KeptNotEmpty when it is not, with *item still open on it for the
 // caller.
@@ -326,15 +304,6 @@ ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule)
       ScheduleAtRestart(item.final, true, schedule))
     return {ItemOutcome::AtRestart, 0};
   return result;
-}
-
-ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view) {
-  HKEY key = RootKey(root);
-  RegDeleteKeyExFn deleteEx = view ? DeleteKeyEx() : nullptr;
-  LONG result = deleteEx ? deleteEx(key, subkey, view, 0) : RegDeleteKeyW(key, subkey);
-  if (result == ERROR_SUCCESS) return {ItemOutcome::Removed, 0};
-  if (result == ERROR_FILE_NOT_FOUND) return {ItemOutcome::AlreadyGone, 0};
-  return {ItemOutcome::Failed, static_cast<DWORD>(result)};
 }
 
 ActionResult RemoveStartMenuIconItem(const wchar_t* path) {

@@ -10,8 +10,8 @@
 // (restart_safety), and otherwise fails as in use. A read-only file goes despite the
 // attribute (where the system needs it cleared first, only a file without other names,
 // which share it); a directory is removed only when it is empty, in one call, so nothing
-// inside it is ever deleted. Paths and subkeys are wide: the caller converts the listed
-// text, ANSI with the ANSI code page, UTF-8 as it is.
+// inside it is ever deleted. Paths are wide: the caller converts the listed text, ANSI
+// with the ANSI code page, UTF-8 as it is. Registry keys go through removal/key_removal.h.
 
 #include <windows.h>
 
@@ -48,8 +48,6 @@ struct ActionResult {
 // schedule null: a file in use fails with the error the delete got, nothing scheduled.
 ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule);
 ActionResult RemoveDirectoryItem(const wchar_t* path, RestartSchedule* schedule);
-// view is 0 for the view this program sees by default, or KEY_WOW64_64KEY.
-ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view);
 // A Start-menu icon: a shortcut file, or an entry that names an empty directory.
 ActionResult RemoveStartMenuIconItem(const wchar_t* path);
 ActionResult RemoveStartMenuFolderItem(const wchar_t* path);

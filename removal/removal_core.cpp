@@ -9,6 +9,7 @@
 #include "dlglib/scoped_handle.h"
 #include "dlglib/system_lookup.h"
 #include "removal/item_actions.h"
+#include "removal/key_removal.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_refusal.h"
 #include "removal/format/record_types.h"
