@@ -4,9 +4,9 @@
 #include "removal/exit_codes.h"
 #include "removal/system_places.h"
 
-// Its value while the process starts: a zero, a line feed and 0xff, bytes that end the
-// string copies an overrun comes from.
-uintptr_t __stack_chk_guard = 0xff0a0000u;
+// Zero while the process starts, until SetStackGuard, which runs before any function that
+// checks it, draws it.
+uintptr_t __stack_chk_guard;
 
 namespace {
 

@@ -2,18 +2,14 @@
 
 #include <aclapi.h>
 
-#include "dlglib/scoped_handle.h"
+#include "removal/system_places.h"
 
 namespace {
 
 bool IsRunner(PSID sid) {
-  HANDLE opened = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
-  ScopedHandle token(opened);
-  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  DWORD size = 0;
-  return GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &size) &&
-         EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
+  RunnerAccount account;
+  PSID runner = ReadRunnerAccount(&account);
+  return runner && EqualSid(runner, sid);
 }
 
 }  // namespace

@@ -213,8 +213,8 @@ ActionResult RemoveEmptyDirectory(const wchar_t* path, DWORD access, Item* item)
   FILE_BASIC_INFO basic;
   if (!Attributes(item->handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
   // A file named as a directory is not the directory's to remove.
-  if (!(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {ItemOutcome::Failed, ERROR_DIRECTORY};
-  DWORD error = Dispose(item->handle, true);
+  DWORD error = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Dispose(item->handle, true)
+                                                                   : ERROR_DIRECTORY;
   if (error == 0) return {ItemOutcome::Removed, 0};
   if (error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
   return {ItemOutcome::Failed, error};

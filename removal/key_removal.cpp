@@ -70,8 +70,9 @@ class ScopedKey {
 // True when text starts with the n units of prefix, compared as the registry compares
 // names: case-insensitively.
 bool StartsWith(const wchar_t* text, const wchar_t* prefix, size_t n) {
-  return wcsnlen(text, n) == n &&
-         CompareStringOrdinal(text, static_cast<int>(n), prefix, static_cast<int>(n), TRUE) == CSTR_EQUAL;
+  for (size_t i = 0; i < n; ++i)
+    if (text[i] == L'\0') return false;  // shorter than the prefix: never read past its end
+  return CompareStringOrdinal(text, static_cast<int>(n), prefix, static_cast<int>(n), TRUE) == CSTR_EQUAL;
 }
 
 // The length of prefix when text starts with it as whole parts (what follows is "\" or

@@ -10,7 +10,11 @@ constexpr char kVariable[] = "RERUZOVE_LAUNCHER_LINK";
 }  // namespace
 
 bool LauncherLink::Create() {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  // Filled in field by field: an initialiser list would be copied from writable data.
+  SECURITY_ATTRIBUTES inherit;
+  inherit.nLength = sizeof inherit;
+  inherit.lpSecurityDescriptor = nullptr;
+  inherit.bInheritHandle = TRUE;
   event_.Reset(CreateEventA(&inherit, TRUE, FALSE, nullptr));
   mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, sizeof(LONG),
                                     nullptr));

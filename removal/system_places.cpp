@@ -12,13 +12,9 @@ using GetTempPath2Fn = DWORD(WINAPI*)(DWORD, LPSTR);
 using GenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);
 
 bool RunsAsSystem() {
-  HANDLE opened = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
-  ScopedHandle token(opened);
-  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  DWORD size = 0;
-  return GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &size) &&
-         IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid);
+  RunnerAccount account;
+  PSID runner = ReadRunnerAccount(&account);
+  return runner && IsWellKnownSid(runner, WinLocalSystemSid);
 }
 
 }  // namespace
@@ -42,4 +38,14 @@ bool GetSystemTempDirectory(char* out) {
 bool FillRandom(void* out, uint32_t size) {
   GenRandomFn generate = LookUpSystemFunction<GenRandomFn>("advapi32.dll", "SystemFunction036");
   return generate && generate(out, size);
+}
+
+PSID ReadRunnerAccount(RunnerAccount* account) {
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return nullptr;
+  ScopedHandle token(opened);
+  DWORD size = 0;
+  if (!GetTokenInformation(token.Get(), TokenUser, account->buffer, sizeof account->buffer, &size))
+    return nullptr;
+  return reinterpret_cast<TOKEN_USER*>(account->buffer)->User.Sid;
 }

@@ -2,7 +2,8 @@
 // Where the program makes what it runs from or writes while it may run elevated: the
 // system's own temporary directory, which no program without elevation can change or
 // redirect (unlike the environment's %TEMP%), and random numbers from the system's
-// generator for names nobody can guess. Used by the launcher's copy and by the run log.
+// generator for names nobody can guess; and the account the process runs as. Used by the
+// launcher's copy and by the run log.
 
 #include <windows.h>
 
@@ -15,3 +16,10 @@ bool GetSystemTempDirectory(char* out);
 
 // size bytes from the system's random generator; false when it gives none.
 bool FillRandom(void* out, uint32_t size);
+
+// The account this process runs as, read from its token into a buffer of the caller's.
+struct RunnerAccount {
+  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+};
+// The account's SID, inside *account; null when the token cannot tell it.
+PSID ReadRunnerAccount(RunnerAccount* account);

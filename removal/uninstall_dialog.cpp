@@ -36,9 +36,8 @@ UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
   waitCursor = LoadCursorA(nullptr, IDC_WAIT);
 }
 
+// The cursors are the system's shared ones, which are never destroyed.
 UninstallDialog::~UninstallDialog() {
-  DestroyCursor(arrowCursor);
-  DestroyCursor(waitCursor);
   failureLog.Release();
   infoPath.Release();
 }

@@ -2,7 +2,7 @@
 // UninstallDialog: the "Remove Application" dialog of removal mode. It centres itself,
 // disables OK, starts the worker thread that runs the removal, and ends on OK once the
 // worker has finished. The removal mode creates it before the dialog runs and destroys
-// it after the modal loop returns; it owns its two text buffers and cursor handles.
+// it after the modal loop returns; it owns its two text buffers; its cursors are the system's shared ones.
 
 #include <windows.h>
 

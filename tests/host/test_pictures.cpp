@@ -96,6 +96,9 @@ TEST(Rle4, EncodingsMatchTheFormat) {
        {0x02, 0x33, 0x00, 0x00, 0x02, 0x12, 0x00, 0x01}},
       {"a run limited to 255", 256, 1, Repeat({5}, 256),
        {0xFF, 0x55, 0x01, 0x55, 0x00, 0x01}},
+      // The shortest form, not the first that fits: three pixels of one colour are a run,
+      // cheaper than the same pixels one by one.
+      {"a short run", 3, 1, {1, 1, 1}, {0x03, 0x11, 0x00, 0x01}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -147,7 +147,11 @@ class ReleaseChecks(unittest.TestCase):
             d.put32(d.image.pe + 4 + 8, 0)
             d.put32(d.image.pe + 4 + 12, 0)
             for path in FORBIDDEN:
-                self.assertEqual(failed(d.data + b"C:" + path.encode() + b"x.cpp", machine), ["no-build-paths"])
+                # Written over the last section's padding, so that the file keeps its size.
+                named = bytearray(d.data)
+                text = b"C:" + path.encode() + b"x.cpp"
+                named[-len(text):] = text
+                self.assertEqual(failed(named, machine), ["no-build-paths"])
 
     def test_a_shipped_program_over_64_kib_fails(self):
         for machine, d in self.each():

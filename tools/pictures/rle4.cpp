@@ -7,11 +7,9 @@ namespace pictures {
 namespace {
 
 constexpr int kLongestRun = 255;
-// Shorter stretches that repeat a pair of colours are cheaper given one by one.
-constexpr int kShortestRun = 4;
 
 // How many pixels from i on alternate between row[i] and row[i + 1] (a single colour
-// being the case where both are the same).
+// being the case where both are the same): every shorter count from i is a run too.
 int RunLength(const uint8_t* row, int width, int i) {
   int n = 1;
   if (i + 1 < width) n = 2;
@@ -25,13 +23,14 @@ void PutRun(std::vector<uint8_t>* out, const uint8_t* row, int i, int n, int wid
   out->push_back(static_cast<uint8_t>(row[i] << 4 | (n > 1 ? second : row[i])));
 }
 
-// Pixels row[start] to row[start + n - 1], none of which starts a worthwhile run.
-void PutLiteral(std::vector<uint8_t>* out, const uint8_t* row, int start, int n, int width) {
-  if (n == 0) return;
-  if (n < 3) {  // the absolute form needs three pixels at least
-    PutRun(out, row, start, n, width);
-    return;
-  }
+// The bytes of pixels given one by one: the code, the nibbles, padding to an even count.
+int LiteralBytes(int n) {
+  int bytes = (n + 1) / 2;
+  return 2 + bytes + (bytes & 1);
+}
+
+// Pixels row[start] to row[start + n - 1] one by one (n from 3 to 255).
+void PutLiteral(std::vector<uint8_t>* out, const uint8_t* row, int start, int n) {
   out->push_back(0);
   out->push_back(static_cast<uint8_t>(n));
   int bytes = (n + 1) / 2;
@@ -43,30 +42,46 @@ void PutLiteral(std::vector<uint8_t>* out, const uint8_t* row, int start, int n,
   if (bytes & 1) out->push_back(0);
 }
 
+// The shortest encoding of one row: for each pixel the cheapest way to describe the row
+// up to it, in bytes and then in codes, from a run or a stretch given one by one that
+// ends there.
+void PutRow(std::vector<uint8_t>* out, const uint8_t* row, int width) {
+  struct Way {
+    long bytes, codes;
+    int from;
+    bool literal;
+  };
+  std::vector<Way> best(static_cast<size_t>(width) + 1, Way{-1, 0, 0, false});
+  best[0] = Way{0, 0, 0, false};
+  auto offer = [&](int from, int to, int bytes, bool literal) {
+    Way& w = best[static_cast<size_t>(to)];
+    const Way& f = best[static_cast<size_t>(from)];
+    long b = f.bytes + bytes, c = f.codes + 1;
+    // Of equal ways the one whose last code is the shortest, so that long runs come first.
+    bool better = w.bytes < 0 || b < w.bytes || (b == w.bytes && (c < w.codes || (c == w.codes && from > w.from)));
+    if (better) w = Way{b, c, from, literal};
+  };
+  for (int i = 0; i < width; ++i) {
+    for (int n = 3; n <= kLongestRun && i + n <= width; ++n) offer(i, i + n, LiteralBytes(n), true);
+    int run = RunLength(row, width, i);
+    for (int n = 1; n <= run; ++n) offer(i, i + n, 2, false);
+  }
+  std::vector<int> ends;
+  for (int at = width; at > 0; at = best[static_cast<size_t>(at)].from) ends.push_back(at);
+  for (size_t k = ends.size(); k > 0; --k) {
+    int to = ends[k - 1];
+    const Way& w = best[static_cast<size_t>(to)];
+    if (w.literal) PutLiteral(out, row, w.from, to - w.from);
+    else PutRun(out, row, w.from, to - w.from, width);
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeRle4(const std::vector<uint8_t>& pixels, int width, int height) {
   std::vector<uint8_t> out;
   for (int y = height - 1; y >= 0; --y) {
-    const uint8_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    int literalStart = 0;
-    int i = 0;
-    while (i < width) {
-      int n = RunLength(row, width, i);
-      if (n >= kShortestRun) {
-        PutLiteral(&out, row, literalStart, i - literalStart, width);
-        PutRun(&out, row, i, n, width);
-        i += n;
-        literalStart = i;
-      } else {
-        ++i;
-        if (i - literalStart == kLongestRun) {
-          PutLiteral(&out, row, literalStart, kLongestRun, width);
-          literalStart = i;
-        }
-      }
-    }
-    PutLiteral(&out, row, literalStart, i - literalStart, width);
+    PutRow(&out, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width);
     out.push_back(0);
     out.push_back(y == 0 ? 1 : 0);
   }
