@@ -33,13 +33,14 @@ std::vector<std::string> PendingCopyDeletions() {
   return found;
 }
 
-HWND CopyDialog(Child* copy) {
-  HWND dialog = WaitForWindow("Remove Application", "#32770", 0);
-  if (!dialog) return nullptr;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(dialog, &pid);
-  copy->Adopt(pid);
-  return dialog;
+// Starts the launcher on info, answers Yes, and finds the copy's dialog.
+void LaunchAndConfirm(const std::string& info, Child* launcher, Child* copy, HWND* dialog) {
+  ASSERT_TRUE(launcher->Start(ProgramPath(), "reruzove.exe " + info));
+  HWND question = WaitForMessageBox(launcher->pid());
+  ASSERT_NE(question, nullptr);
+  PressButton(question, IDYES);
+  *dialog = WaitForCopyDialog(copy);
+  ASSERT_NE(*dialog, nullptr);
 }
 
 // The launcher's own file replaced, while it asks its question, by one that is no program
@@ -85,14 +86,9 @@ TEST(CopyRestart, TheCopyRunsInAJobAndOutlivesTheLauncher) {
   ASSERT_TRUE(WriteText(dir + "\\file.txt", "x"));
   std::string info = dir + "\\uninst.dat";
   ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Job")), Record(REC_FILE, Z(dir + "\\file.txt"))})));
-  Child launcher;
-  ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + info));
-  HWND question = WaitForMessageBox(launcher.pid());
-  ASSERT_NE(question, nullptr);
-  PressButton(question, IDYES);
-  Child copy;
-  HWND dialog = CopyDialog(&copy);
-  ASSERT_NE(dialog, nullptr);
+  Child launcher, copy;
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LaunchAndConfirm(info, &launcher, &copy, &dialog));
   BOOL inJob = FALSE;
   ASSERT_TRUE(IsProcessInJob(copy.handle(), nullptr, &inJob));
   EXPECT_TRUE(inJob);
@@ -121,14 +117,9 @@ TEST(CopyRestart, AFileInUseIsMovedIntoTheCopysDirectoryAndDeletedThereAtRestart
   ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("busy")), Record(REC_FILE, Z(held)),
                                     Record(REC_FILE, Z(free)), Record(REC_DIRECTORY, Z(app))})));
   std::vector<std::string> pendingBefore = PendingCopyDeletions();
-  Child launcher;
-  ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + info));
-  HWND question = WaitForMessageBox(launcher.pid());
-  ASSERT_NE(question, nullptr);
-  PressButton(question, IDYES);
-  Child copy;
-  HWND dialog = CopyDialog(&copy);
-  ASSERT_NE(dialog, nullptr);
+  Child launcher, copy;
+  HWND dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LaunchAndConfirm(info, &launcher, &copy, &dialog));
   HWND box = WaitForMessageBox(copy.pid());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box),

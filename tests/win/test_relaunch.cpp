@@ -100,16 +100,6 @@ void Answer(const Child& launcher, int button) {
   EXPECT_TRUE(WaitForWindowGone(box));
 }
 
-// The copy's dialog, of whichever process shows it.
-HWND CopyDialog(Child* copy) {
-  HWND dialog = WaitForWindow("Remove Application", "#32770", 0);
-  if (!dialog) return nullptr;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(dialog, &pid);
-  copy->Adopt(pid);
-  return dialog;
-}
-
 // Starts the launcher, answers Yes, and sees the copy's removal through to OK.
 void UninstallThroughTheCopy(const std::string& application, const std::string& commandLine,
                              const std::string& doneText) {
@@ -118,7 +108,7 @@ void UninstallThroughTheCopy(const std::string& application, const std::string& 
   Answer(launcher, IDYES);
   EXPECT_EQ(launcher.Wait(), 0u);
   Child copy;
-  HWND dialog = CopyDialog(&copy);
+  HWND dialog = WaitForCopyDialog(&copy);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
   EXPECT_EQ(ControlText(dialog, IDC_DONE_TEXT), doneText);
@@ -319,7 +309,7 @@ TEST(Relaunch, TheCopyInheritsOnlyTheHandOver) {
   CloseHandle(started.hProcess);
   Answer(launcher, IDYES);
   Child copy;
-  HWND dialog = CopyDialog(&copy);
+  HWND dialog = WaitForCopyDialog(&copy);
   ASSERT_NE(dialog, nullptr);
   // The handle's value in a process that holds it: set through it, the event is ours.
   auto setThrough = [&](DWORD pid) {

@@ -268,6 +268,15 @@ HWND WaitForMessageBox(DWORD pid, const char* caption, DWORD timeoutMs) {
   return box && GetDlgItem(box, kMessageBoxText) ? box : nullptr;
 }
 
+HWND WaitForCopyDialog(Child* copy) {
+  HWND dialog = WaitForWindow("Remove Application", "#32770", 0);
+  if (!dialog) return nullptr;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dialog, &pid);
+  copy->Adopt(pid);
+  return dialog;
+}
+
 namespace {
 
 // 32 bits a pixel, rows from the top.

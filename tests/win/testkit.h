@@ -87,6 +87,9 @@ void PressButton(HWND dialog, int id);
 
 // A message box of the given process with the given text in its caption; null on time-out.
 HWND WaitForMessageBox(DWORD pid, const char* caption = "Uninstall", DWORD timeoutMs = kWait);
+// The launcher's copy's "Remove Application" dialog, of whichever process shows it, that
+// process taken over by *copy; null on time-out.
+HWND WaitForCopyDialog(Child* copy);
 
 // A bitmap's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
 std::vector<DWORD> BitmapPixels(HBITMAP bitmap);
