@@ -3,7 +3,7 @@
 // skipping the program's own name as the system's start-up code does, and choosing
 // between the notice, launcher mode and removal mode ("/T" and a path).
 
-#include "dlglib/text_chars.h"
+#include "base/text_chars.h"
 
 enum class StartMode { Notice, Launcher, Removal };
 

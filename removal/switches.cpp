@@ -1,7 +1,7 @@
 #include "removal/switches.h"
 
 #include "dlglib/bounded_format.h"
-#include "dlglib/text_chars.h"
+#include "base/text_chars.h"
 #include "res/messages.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "dlglib/text_chars.h"
+#include "base/text_chars.h"
 
 // "\" and "/" both separate the parts of a file-system path.
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }

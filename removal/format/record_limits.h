@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dlglib/text_chars.h"
+#include "base/text_chars.h"
 
 constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
 
