@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "dlglib/system_lookup.h"
+#include "base/system_lookup.h"
 
 void RestrictDllSearch() {
   // SetDefaultDllDirectories is missing from an unpatched Windows 7: look it up. Without

@@ -8,15 +8,15 @@
 #include "app/private_access.h"
 #include "app/temp_copy.h"
 #include "res/messages.h"
-#include "dlglib/bounded_format.h"
-#include "dlglib/scoped_handle.h"
+#include "base/bounded_format.h"
+#include "base/scoped_handle.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/removal_lock.h"
 #include "removal/switches.h"
-#include "removal/system_places.h"
+#include "base/system_places.h"
 #include "removal/wide_text.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOW) == 68, "the 32-bit start-up info");

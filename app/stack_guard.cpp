@@ -2,7 +2,7 @@
 
 #include "app/startup.h"
 #include "removal/exit_codes.h"
-#include "removal/system_places.h"
+#include "base/system_places.h"
 
 // Zero while the process starts, until SetStackGuard, which runs before any function that
 // checks it, draws it.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dlglib/text_buffer.h"
+#include "base/text_buffer.h"
 
 constexpr size_t kCopyNameLength = 48;       // "RERUZOVE-…-…-…-xxxxxxxx.exe"
 constexpr size_t kCopyCommandLimit = 32767;  // what CreateProcess takes, terminator included

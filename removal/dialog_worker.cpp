@@ -1,6 +1,6 @@
 #include "removal/dialog_worker.h"
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "removal/failure_log.h"
 #include "removal/removal_core.h"

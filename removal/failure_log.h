@@ -5,7 +5,7 @@
 
 #include <cstdarg>
 
-#include "dlglib/text_buffer.h"
+#include "base/text_buffer.h"
 
 // Appends each string in order until a null entry; a null first string appends nothing.
 // False, with nothing appended, when the log cannot grow to hold them all.

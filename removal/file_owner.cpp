@@ -2,7 +2,7 @@
 
 #include <aclapi.h>
 
-#include "removal/system_places.h"
+#include "base/system_places.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "dlglib/scoped_handle.h"
+#include "base/scoped_handle.h"
 #include "removal/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/restart_safety.h"
-#include "removal/system_places.h"
+#include "base/system_places.h"
 
 namespace {
 

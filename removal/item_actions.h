@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "dlglib/text_buffer.h"
+#include "base/text_buffer.h"
 #include "removal/item_outcome.h"
 
 // The paths scheduled for deletion at restart during this run, as checked through their

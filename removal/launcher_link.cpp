@@ -1,6 +1,6 @@
 #include "removal/launcher_link.h"
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 #include "removal/exit_codes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 
 void FormatLockName(const char* foldedPath, char* out) {
   // Two paths that share a name only make one removal wait for the other (a deployment

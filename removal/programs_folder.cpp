@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dlglib/scoped_handle.h"
+#include "base/scoped_handle.h"
 
 namespace {
 

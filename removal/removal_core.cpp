@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dlglib/scoped_handle.h"
-#include "dlglib/system_lookup.h"
+#include "base/scoped_handle.h"
+#include "base/system_lookup.h"
 #include "removal/item_actions.h"
 #include "removal/key_removal.h"
 #include "removal/format/record_limits.h"

@@ -3,7 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 #include "removal/wide_text.h"
 
 /* How the name is kept from other programs:

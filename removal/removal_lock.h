@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "dlglib/scoped_handle.h"
+#include "base/scoped_handle.h"
 #include "removal/lock_name.h"
 
 enum class LockResult {

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "removal/switches.h"
-#include "dlglib/bounded_format.h"
-#include "dlglib/scoped_handle.h"
+#include "base/bounded_format.h"
+#include "base/scoped_handle.h"
 #include "removal/exit_codes.h"
 #include "removal/removal_lock.h"
 #include "removal/silent_run.h"

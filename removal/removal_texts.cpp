@@ -1,6 +1,6 @@
 #include "removal/removal_texts.h"
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 #include "removal/failure_log.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"

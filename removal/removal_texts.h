@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dlglib/text_buffer.h"
+#include "base/text_buffer.h"
 #include "removal/item_outcome.h"
 
 constexpr uint32_t kTextBuffer = 260;  // the dialog texts' room in characters, terminator included

@@ -3,14 +3,14 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 #include "removal/checked_path.h"
 #include "removal/file_owner.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
 #include "removal/wide_text.h"
-#include "removal/system_places.h"
+#include "base/system_places.h"
 
 namespace {
 

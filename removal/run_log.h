@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "dlglib/scoped_handle.h"
+#include "base/scoped_handle.h"
 
 #include "removal/item_outcome.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "dlglib/text_buffer.h"
+#include "base/text_buffer.h"
 
 class ShellNotices {
  public:

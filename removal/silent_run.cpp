@@ -1,6 +1,6 @@
 #include "removal/silent_run.h"
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 #include "removal/exit_codes.h"
 #include "res/messages.h"
 

@@ -1,6 +1,6 @@
 #include "removal/switches.h"
 
-#include "dlglib/bounded_format.h"
+#include "base/bounded_format.h"
 #include "base/text_chars.h"
 #include "res/messages.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "dlglib/thread_wait.h"
+#include "base/thread_wait.h"
 #include "removal/exit_codes.h"
 #include "res/messages.h"
 #include "removal/dialog_worker.h"

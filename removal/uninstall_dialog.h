@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include "dlglib/dialog.h"
-#include "dlglib/scoped_handle.h"
-#include "dlglib/text_buffer.h"
+#include "base/scoped_handle.h"
+#include "base/text_buffer.h"
 #include "removal/format/record_types.h"
 #include "removal/run_progress.h"
 #include "res/resource.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dlglib/text_buffer.h"
+#include "base/text_buffer.h"
 #include "removal/failure_log.h"
 #include "removal/format/uninstall_info.h"
 #include "tests/common/record_bytes.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dlglib/text_buffer.h"
+#include "base/text_buffer.h"
 
 // Allocations past 1 GiB fail instead of ending the test program, so a failed
 // allocation can be seen.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dlglib/thread_wait.h"
+#include "base/thread_wait.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dlglib/thread_wait.h"
+#include "base/thread_wait.h"
 
 bool WaitForThreadAnswering(HANDLE thread) {
   for (;;) {

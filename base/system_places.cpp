@@ -1,9 +1,9 @@
-#include "removal/system_places.h"
+#include "base/system_places.h"
 
 #include <cstring>
 
-#include "dlglib/scoped_handle.h"
-#include "dlglib/system_lookup.h"
+#include "base/scoped_handle.h"
+#include "base/system_lookup.h"
 
 namespace {
 
