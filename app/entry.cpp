@@ -13,7 +13,7 @@
 #include "app/startup.h"
 #include "removal/exit_codes.h"
 #include "removal/removal_mode.h"
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
 #include "res/messages.h"
 
 // The linker's list of static constructors: -1, their addresses, then null.

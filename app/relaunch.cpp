@@ -12,12 +12,13 @@
 #include "base/scoped_handle.h"
 #include "removal/exit_codes.h"
 #include "removal/launcher_link.h"
-#include "removal/checked_path.h"
+#include "base/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/removal_lock.h"
 #include "removal/switches.h"
 #include "base/system_places.h"
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
+#include "removal/message_box.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOW) == 68, "the 32-bit start-up info");
 

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
+#include "removal/message_box.h"
 
 namespace {
 

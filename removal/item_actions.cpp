@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/scoped_handle.h"
-#include "removal/checked_path.h"
+#include "base/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/restart_safety.h"
 #include "base/system_places.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "removal/checked_path.h"
+#include "base/checked_path.h"
 #include "removal/format/record_limits.h"
 
 extern "C" {

@@ -13,11 +13,11 @@
 #include "removal/format/record_limits.h"
 #include "removal/format/record_refusal.h"
 #include "removal/format/record_types.h"
-#include "removal/checked_path.h"
+#include "base/checked_path.h"
 #include "removal/machine_names.h"
 #include "removal/programs_folder.h"
 #include "removal/shell_notices.h"
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
 #include "res/messages.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sddl.h>
 
 #include "base/bounded_format.h"
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
 
 /* How the name is kept from other programs:
  *

@@ -12,7 +12,7 @@
 #include "removal/removal_lock.h"
 #include "removal/silent_run.h"
 #include "removal/uninstall_dialog.h"
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
 #include "res/messages.h"
 #include "res/resource.h"
 

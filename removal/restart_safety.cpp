@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/scoped_handle.h"
-#include "removal/checked_path.h"
+#include "base/checked_path.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "base/bounded_format.h"
-#include "removal/checked_path.h"
+#include "base/checked_path.h"
 #include "removal/file_owner.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
 #include "base/system_places.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "removal/exit_codes.h"
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
+#include "removal/message_box.h"
 #include "res/messages.h"
 
 void RunProgress::OnItem(const ItemReport& report) {

@@ -7,13 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/path_limits.h"
 #include "base/text_chars.h"
 
 constexpr uint32_t kPathBuffer = 260;  // the system's path limit, terminator included
-
-// The longest path the system takes in its "\\?\" form, in UTF-16 units, terminator
-// aside: the limit of the paths of UTF-8 records, which the run opens in that form.
-constexpr size_t kLongPathUnits = 32767;
 
 // The rules read "/" as a separator wherever the system does, as "\\": a part of a path
 // ends at either.

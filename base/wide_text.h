@@ -25,7 +25,3 @@ constexpr size_t kUtf8PathBytes = 3 * MAX_PATH;
 // The full form of the UTF-8 path (as GetFullPathNameW makes it, MAX_PATH characters at
 // most) in UTF-8 into out (kUtf8PathBytes); false, with out empty, when it cannot be made.
 bool FullPathInUtf8(const char* path, char* out);
-
-// A message box of UTF-8 text with the program's caption. Without memory for the wide
-// text, the box says that instead.
-void ShowMessageBox(HWND owner, const char* utf8, UINT style);

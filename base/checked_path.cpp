@@ -1,11 +1,11 @@
-#include "removal/checked_path.h"
+#include "base/checked_path.h"
 
 #include <winternl.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "removal/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "removal/format/record_limits.h"
+#include "base/path_limits.h"
 
 // A listed path made full and prefixed: the long form's limit, which holds the longest
 // path of a UTF-8 record and any ANSI one with the current directory before it.
