@@ -11,8 +11,8 @@
 #include "app/dll_search.h"
 #include "app/relaunch.h"
 #include "app/startup.h"
-#include "removal/exit_codes.h"
-#include "removal/removal_mode.h"
+#include "removal/shared/exit_codes.h"
+#include "removal/mode/removal_mode.h"
 #include "base/wide_text.h"
 #include "res/messages.h"
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "app/startup.h"
-#include "removal/exit_codes.h"
+#include "removal/shared/exit_codes.h"
 #include "base/system_places.h"
 
 // Zero while the process starts, until SetStackGuard, which runs before any function that

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "removal/uninstall_dialog.h"
+#include "removal/dialog/uninstall_dialog.h"
 #include "res/resource.h"
 
 namespace {

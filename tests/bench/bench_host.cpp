@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/text_buffer.h"
-#include "removal/failure_log.h"
+#include "removal/dialog/failure_log.h"
 #include "removal/format/uninstall_info.h"
 #include "tests/common/record_bytes.h"
 

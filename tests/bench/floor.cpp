@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench_layout.h"
-#include "removal/programs_folder.h"
-#include "removal/shell_notices.h"
+#include "removal/passes/programs_folder.h"
+#include "removal/passes/shell_notices.h"
 
 namespace {
 

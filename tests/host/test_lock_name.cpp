@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "removal/lock_name.h"
+#include "removal/shared/lock_name.h"
 
 namespace {
 

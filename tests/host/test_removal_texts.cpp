@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "removal/failure_log.h"
+#include "removal/dialog/failure_log.h"
 #include "removal/format/record_limits.h"
-#include "removal/removal_texts.h"
+#include "removal/dialog/removal_texts.h"
 #include "removal/format/uninstall_info.h"
 
 namespace {

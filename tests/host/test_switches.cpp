@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "removal/switches.h"
+#include "removal/shared/switches.h"
 
 namespace {
 

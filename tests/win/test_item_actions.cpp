@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "removal/exit_codes.h"
-#include "removal/item_actions.h"
-#include "removal/run_log.h"
+#include "removal/core/run_outcome.h"
+#include "removal/items/item_actions.h"
+#include "removal/log/run_log.h"
 #include "testkit.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "removal/removal_core.h"
-#include "removal/shell_notices.h"
+#include "removal/passes/pass_runner.h"
+#include "removal/passes/shell_notices.h"
 #include "removal/format/uninstall_info.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"

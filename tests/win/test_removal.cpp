@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "res/messages.h"
-#include "removal/uninstall_dialog.h"
+#include "removal/dialog/uninstall_dialog.h"
 #include "removal/format/uninstall_info.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "removal/format/uninstall_info.h"
-#include "removal/restart_safety.h"
+#include "removal/items/restart_safety.h"
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
 

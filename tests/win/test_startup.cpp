@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "removal/exit_codes.h"
+#include "removal/shared/exit_codes.h"
 #include "testkit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "removal/format/uninstall_info.h"
-#include "removal/removal_lock.h"
+#include "removal/shared/removal_lock.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "tests/common/record_bytes.h"

@@ -1,0 +1,112 @@
+#include "removal/dialog/uninstall_dialog.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "base/thread_wait.h"
+#include "removal/shared/exit_codes.h"
+#include "res/messages.h"
+#include "removal/dialog/dialog_worker.h"
+
+/* How the worker and the dialog share this object:
+ *
+ * The dialog's thread runs the modal loop; the worker thread, started in OnInitDialog,
+ * runs RunRemoval. The worker reads window, instance, infoPath and arrowCursor and
+ * appends to failureLog, which the dialog's thread never touches; only the dialog's
+ * thread uses workerThread. The worker changes the dialog only through window calls
+ * (SetDlgItemTextA, ShowWindow, STM_SETIMAGE, EnableWindow, EndDialog), which the
+ * system hands to the dialog's thread, so that thread must keep running its message
+ * loop and never waits for the worker while the run lasts: OK and Cancel are acted on
+ * only once OK is enabled, the worker's last window call, and then wait for the thread
+ * while still answering what it sends, since EnableWindow can show OK enabled before
+ * its WM_ENABLE has been delivered.
+ * The worker's own failures end the dialog as their last step. So the dialog ends, and
+ * the removal mode destroys this object, only after the worker's last use of it.
+ */
+
+UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
+    : workerThread(nullptr),
+      instance(moduleInstance),
+      arrowBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
+                             LR_LOADMAP3DCOLORS)),
+      doneBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
+                            LR_LOADMAP3DCOLORS)) {
+  infoPath.AssignString(path);
+  arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
+  waitCursor = LoadCursorA(nullptr, IDC_WAIT);
+}
+
+// The cursors are the system's shared ones, which are never destroyed.
+UninstallDialog::~UninstallDialog() {
+  failureLog.Release();
+  infoPath.Release();
+}
+
+void UninstallDialog::OnInitDialog() {
+  Dialog::OnInitDialog();
+  EnableWindow(GetDlgItem(window, IDOK), FALSE);
+  workerThread = CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr);
+  // Nothing was removed: reported as any failure that stops the run is, no box when
+  // silent, and the exit code says so.
+  if (!workerThread) {
+    exitCode = StopRun(*settings, window, msg::kWorkerFailed, kExitFatal, MB_ICONWARNING);
+    EndDialog(window, IDOK);
+  }
+  SetCursor(waitCursor);
+}
+
+INT_PTR UninstallDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
+  if (wparam != IDOK && wparam != IDCANCEL) return Dialog::OnCommand(wparam, lparam);
+  // Escape, a close request, or an OK that does not come from the enabled button
+  // while the run lasts: the dialog stays, since waiting for the worker now would
+  // block the window calls it is making.
+  if (!IsWindowEnabled(GetDlgItem(window, IDOK))) return 1;
+  return EndAfterWorker();
+}
+
+INT_PTR UninstallDialog::EndAfterWorker() {
+  // The handle is taken first, so an OK sent while this waits only ends the dialog
+  // instead of waiting and closing the handle a second time; the modal loop returns
+  // once this wait is over.
+  HANDLE thread = workerThread;
+  workerThread = nullptr;
+  if (thread) {
+    // The worker may still be inside its last window call (EnableWindow sets the style,
+    // which the user or another program can see, before it sends WM_ENABLE), so the
+    // wait keeps answering the calls it sends.
+    if (!WaitForThreadAnswering(thread)) {
+      workerThread = thread;
+      return 1;
+    }
+    CloseHandle(thread);
+  }
+  EndDialog(window, IDOK);
+  return 1;
+}
+
+DWORD WINAPI RemovalWorker(LPVOID parameter) {
+  RunRemoval(static_cast<UninstallDialog*>(parameter));
+  return 0;
+}
+
+int RunUninstallDialog(HINSTANCE instance, const char* path, const RunSettings& settings) {
+  void* memory = malloc(sizeof(UninstallDialog));
+  if (!memory) return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
+  UninstallDialog* dialog = new (memory) UninstallDialog(instance, path);
+  dialog->settings = &settings;
+  dialog->RunModal(IDD_REMOVE, nullptr, instance);
+  // Whatever ended the modal loop (a WM_QUIT posted by another program, say), the
+  // worker may still be using the object: it is destroyed only after the worker.
+  if (dialog->workerThread) {
+    WaitForSingleObject(dialog->workerThread, INFINITE);
+    CloseHandle(dialog->workerThread);
+    dialog->workerThread = nullptr;
+  }
+  int code = dialog->exitCode;
+  delete dialog;  // runs the destructors and gives the memory back with free()
+  // No worker said how the run went: the dialog could not be made, or its loop ended
+  // before the worker began. Nothing was removed.
+  if (code == kExitCodeNotSet)
+    code = StopRun(settings, nullptr, msg::kWorkerFailed, kExitFatal, MB_ICONWARNING);
+  return code;
+}

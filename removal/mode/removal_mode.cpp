@@ -1,0 +1,120 @@
+#include "removal/mode/removal_mode.h"
+
+#include <tlhelp32.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "removal/shared/switches.h"
+#include "base/bounded_format.h"
+#include "base/scoped_handle.h"
+#include "removal/shared/exit_codes.h"
+#include "removal/shared/removal_lock.h"
+#include "removal/unattended/silent_run.h"
+#include "removal/dialog/uninstall_dialog.h"
+#include "base/wide_text.h"
+#include "res/messages.h"
+#include "res/resource.h"
+
+static_assert(sizeof(void*) != 4 || sizeof(PROCESSENTRY32) == 296,
+              "the 8-bit process entry of the 32-bit program");
+
+HANDLE OpenParentProcess() {
+  DWORD self = GetCurrentProcessId();
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.Valid()) return nullptr;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  HANDLE parent = nullptr;
+  for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+       more = Process32Next(snapshot.Get(), &entry)) {
+    if (entry.th32ProcessID != self) continue;
+    parent = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                         entry.th32ParentProcessID);
+    break;
+  }
+  snapshot.Reset();
+  // A parent that has ended leaves its id free: a process that got it later is not the
+  // parent, and neither waiting for it nor taking its file would be right.
+  FILETIME parentStart, selfStart, unused1, unused2, unused3;
+  ScopedHandle owner(parent);
+  if (parent && (!GetProcessTimes(parent, &parentStart, &unused1, &unused2, &unused3) ||
+                 !GetProcessTimes(GetCurrentProcess(), &selfStart, &unused1, &unused2, &unused3) ||
+                 CompareFileTime(&parentStart, &selfStart) > 0))
+    return nullptr;
+  return owner.Release();
+}
+
+namespace {
+
+const char* QuietnessName(Quietness q) {
+  return q == Quietness::VerySilent ? "/VERYSILENT" : q == Quietness::Silent ? "/SILENT" : "none";
+}
+
+}  // namespace
+
+int RunRemovalMode(HINSTANCE instance, const char* commandText) {
+  Switches switches;
+  RunLog log;
+  RunSettings settings;
+  settings.log = &log;
+  bool known = ParseSwitches(commandText, &switches);
+  settings.quietness = switches.quietness;
+  settings.suppressBoxes = switches.suppressBoxes;
+  LauncherLink link;
+  if (link.Adopt()) settings.link = &link;
+  if (!known) {
+    char text[512];
+    FormatUnknownSwitch(switches, text, sizeof text);
+    return StopRun(settings, nullptr, text, kExitBadSwitch);
+  }
+  char logPath[kUtf8PathBytes] = "";
+  // A path too long to hold is never cut to another file's name: it is refused too.
+  bool logFits = !switches.logPath || switches.logPathLength < kUtf8PathBytes;
+  if (switches.logPath)
+    lstrcpynA(logPath, switches.logPath,
+              static_cast<int>(logFits ? switches.logPathLength + 1 : kUtf8PathBytes));
+  RunLog::Opening opening = RunLog::NotOpened;
+  if (switches.log) opening = logFits ? log.Open(logPath[0] ? logPath : nullptr) : RunLog::Refused;
+  if (opening == RunLog::Refused || opening == RunLog::OtherOwner) {
+    char text[512 + kUtf8PathBytes];
+    FormatBounded(text, sizeof text, opening == RunLog::OtherOwner ? msg::kLogOtherOwner : msg::kLogRefused,
+                  logPath);
+    return StopRun(settings, nullptr, text, kExitLogRefused);
+  }
+  log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness), nullptr);
+  if (switches.noRestart)
+    log.Line("/NORESTART: this program never restarts the computer; exit code 3010 says when a "
+             "restart would complete the removal", nullptr);
+
+  ScopedHandle parentOwner(OpenParentProcess());
+  HANDLE parent = parentOwner.Get();
+  // Held to the end of this run; a launcher that waits for this copy holds it already.
+  RemovalLock lock;
+  LockResult held = lock.Take(switches.rest, settings.link ? parent : nullptr);
+  if (held == LockResult::Unguarded)
+    log.Line("Not guarded against a second removal of this application: ", lock.Problem(), nullptr);
+  int code;
+  char launcherPath[kUtf8PathBytes];
+  if (held == LockResult::Busy) {
+    code = StopRun(settings, nullptr, msg::kAlreadyRunning, kExitBusy);
+  } else {
+    if (settings.link && parent) {
+      // The launcher waits for this run to report: its own file goes once it has ended.
+      wchar_t image[MAX_PATH];
+      DWORD n = MAX_PATH;
+      if (QueryFullProcessImageNameW(parent, 0, image, &n) && ToUtf8(image, -1, launcherPath, sizeof launcherPath))
+        settings.launcherPath = launcherPath;
+      settings.launcher = parent;
+    } else if (parent) {
+      WaitForSingleObject(parent, INFINITE);
+    }
+    code = settings.quietness == Quietness::VerySilent ? RunSilently(switches.rest, settings)
+                                                        : RunUninstallDialog(instance, switches.rest, settings);
+  }
+  if (settings.link) settings.link->Report(code);
+  char end[64];
+  FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);
+  log.Line(end, nullptr);
+  return code;
+}

@@ -1,0 +1,112 @@
+#include "removal/shared/removal_lock.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "base/bounded_format.h"
+#include "base/wide_text.h"
+
+/* How the name is kept from other programs:
+ *
+ * The object lives in the global namespace, where any program may create an object of
+ * any name first. One made by this program has Administrators as its owner, which the
+ * system lets only a process with administrator rights (or SYSTEM) name; so an object
+ * found under the name counts as another removal only when its owner is Administrators
+ * or SYSTEM. Anything else there (another owner, an access list that keeps this process
+ * out, an object of another type) was put there by someone else: it neither stops the
+ * removal nor is taken for one, and the removal runs without the guard, saying so in
+ * its log.
+ *
+ * A private namespace bounded by the Administrators group would keep the name out of
+ * reach altogether, but once the process that made a namespace has closed it, no other
+ * process can open it again: here that maker would be the launcher, which ends before
+ * its copy has finished. And Wine offers no private namespaces to test one with.
+ *
+ * Wine enforces none of this: every process there runs with one token that may name any
+ * owner, so under Wine the check shows only that the owner is read back and judged.
+ */
+
+namespace {
+
+// Owner Administrators; SYSTEM and Administrators may use it, nobody else.
+constexpr char kObjectAccess[] = "O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
+
+// The path as the file system tells files apart: full, in its long form when the file
+// is there, and upper case, so that any two spellings of one file give one text; in UTF-8
+// into out (kUtf8PathBytes), which is the path as given when it cannot be made full.
+void FoldedFullPath(const char* path, char* out) {
+  wchar_t given[MAX_PATH], full[MAX_PATH], longer[MAX_PATH];
+  if (!ToWide(CP_UTF8, path, given, MAX_PATH)) {
+    lstrcpynA(out, path, kUtf8PathBytes);
+    return;
+  }
+  DWORD n = GetFullPathNameW(given, MAX_PATH, full, nullptr);
+  wchar_t* folded = n > 0 && n < MAX_PATH ? full : given;
+  n = GetLongPathNameW(folded, longer, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) folded = longer;
+  CharUpperBuffW(folded, static_cast<DWORD>(lstrlenW(folded)));
+  if (!ToUtf8(folded, -1, out, kUtf8PathBytes)) lstrcpynA(out, path, kUtf8PathBytes);
+}
+
+// True when the object's owner is Administrators or SYSTEM.
+bool MadeByAnAdministrator(HANDLE object) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                      nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+    return false;
+  bool trusted = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                           IsWellKnownSid(owner, WinLocalSystemSid));
+  LocalFree(descriptor);
+  return trusted;
+}
+
+}  // namespace
+
+void RemovalLockName(const char* infoPath, char* out) {
+  char folded[kUtf8PathBytes];
+  FoldedFullPath(infoPath, folded);
+  char name[kLockNameBuffer];
+  FormatLockName(folded, name);
+  FormatBounded(out, kLockObjectBuffer, "Global\\%s", name);
+}
+
+LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
+  Release();
+  problem_[0] = '\0';
+  char name[kLockObjectBuffer];
+  RemovalLockName(infoPath, name);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kObjectAccess, SDDL_REVISION_1,
+                                                            &descriptor, nullptr))
+    return Unguarded("its access list cannot be made", GetLastError());
+  SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
+  object_.Reset(CreateMutexA(&security, FALSE, name));
+  DWORD error = GetLastError();
+  LocalFree(descriptor);
+  if (!object_.Valid()) {
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE)
+      return Unguarded("another program holds its name with an object this program did not make",
+                       error);
+    return Unguarded("its object cannot be made", error);
+  }
+  if (error != ERROR_ALREADY_EXISTS) return LockResult::Taken;
+  if (!MadeByAnAdministrator(object_.Get()))
+    return Unguarded("another program without administrator rights holds its name", 0);
+  // The launcher took the object before it started this copy and keeps it until this
+  // copy has reported or ended: while it runs, the object of this name is its own.
+  if (launcher && WaitForSingleObject(launcher, 0) == WAIT_TIMEOUT) return LockResult::Taken;
+  Release();
+  return LockResult::Busy;
+}
+
+LockResult RemovalLock::Unguarded(const char* why, DWORD error) {
+  Release();
+  if (error) FormatBounded(problem_, sizeof problem_, "%s (error %lu)", why, static_cast<unsigned long>(error));
+  else FormatBounded(problem_, sizeof problem_, "%s", why);
+  return LockResult::Unguarded;
+}
+
+void RemovalLock::Release() {
+  object_.Reset();
+}
