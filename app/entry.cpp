@@ -9,7 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/dll_search.h"
-#include "app/relaunch.h"
+#include "app/launcher.h"
 #include "app/startup.h"
 #include "removal/shared/exit_codes.h"
 #include "removal/mode/removal_mode.h"
@@ -53,6 +53,10 @@ __attribute__((no_stack_protector, noreturn)) void RzStartup() {
                                         commandLine, SW_SHOWDEFAULT)));
 }
 
+// The name the system's headers give the program's main function, but called by RzStartup
+// alone: commandLine is the command line without the program's name in UTF-8, never in
+// the ANSI code page; previous is null and show is not used. The exit code of the mode
+// chosen.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine, int /*show*/) {
   ModeChoice choice = ChooseMode(commandLine);
   switch (choice.mode) {
@@ -62,7 +66,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine
       MessageBoxA(nullptr, msg::kNotice, msg::kCaption, MB_ICONERROR);
       return 0;
     case StartMode::Launcher:
-      return Relaunch(choice.text);
+      return LauncherMode(choice.text);
   }
   return 0;
 }

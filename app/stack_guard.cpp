@@ -2,7 +2,7 @@
 
 #include "app/startup.h"
 #include "removal/shared/exit_codes.h"
-#include "base/system_places.h"
+#include "base/random_bytes.h"
 
 // Zero while the process starts, until SetStackGuard, which runs before any function that
 // checks it, draws it.

@@ -2,11 +2,19 @@
 // The program's own start-up, in place of the C runtime's: the entry point asks for the
 // process to end on heap corruption, restricts the DLL search, sets the stack
 // protector's guard from the system's random generator, runs the static constructors,
-// hands WinMain the command line without the program's name (in UTF-8) and ends the
-// process with WinMain's result. The runtime's start-up code is not linked in, which
-// keeps its file handling, argument parsing and error reporting out of the program.
+// calls WinMain and ends the process with WinMain's result. The runtime's start-up code
+// is not linked in, which keeps its file handling, argument parsing and error reporting
+// out of the program.
+
+#include <windows.h>
 
 #include <cstdint>
+
+// Declared by the system's headers with an ANSI command line, but handed something else
+// by the entry point: the module's instance, no previous instance, the command line
+// without the program's name in UTF-8 (not in the ANSI code page), and SW_SHOWDEFAULT.
+// Returns the process's exit code.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 // Sets the stack protector's guard to a fresh random value, or ends the process with
 // kExitFatal when the system's generator gives none. Must be called while no

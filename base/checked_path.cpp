@@ -13,7 +13,7 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 }  // namespace
 
-bool SamePathW(const wchar_t* a, const wchar_t* b) {
+bool SamePath(const wchar_t* a, const wchar_t* b) {
   return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
@@ -48,7 +48,7 @@ bool MakeCheckedForm(const wchar_t* path, wchar_t* out) {
   return true;
 }
 
-bool MakeCheckedForm8(UINT codePage, const char* path, wchar_t* out) {
+bool MakeCheckedFormFromBytes(UINT codePage, const char* path, wchar_t* out) {
   wchar_t wide[kWidePath];
   return ToWide(codePage, path, wide, kWidePath) && MakeCheckedForm(wide, out);
 }
@@ -84,12 +84,12 @@ bool ReachedAsNamed(HANDLE handle, const wchar_t* named, wchar_t* final) {
   if (!final) final = own;
   DWORD n = GetFinalPathNameByHandleW(handle, final, kWidePath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if ((n == 0 || n >= kWidePath) && !FinalPathByObjectName(handle, final)) return false;
-  if (SamePathW(final, named)) return true;
+  if (SamePath(final, named)) return true;
   // A short (8.3) name in the path: compared again in its long form. A link in the path
   // keeps its own long name there, so it still differs from where the link leads.
   wchar_t longForm[kWidePath];
   n = GetLongPathNameW(named, longForm, kWidePath);
-  return n > 0 && n < kWidePath && SamePathW(final, longForm);
+  return n > 0 && n < kWidePath && SamePath(final, longForm);
 }
 
 void MakePlainForm(wchar_t* path) {

@@ -17,7 +17,7 @@ constexpr DWORD kWidePath = kLongPathUnits + 1;
 // or cannot be made.
 bool MakeCheckedForm(const wchar_t* path, wchar_t* out);
 // The same for a path of 8-bit text in codePage (CP_ACP or CP_UTF8).
-bool MakeCheckedForm8(UINT codePage, const char* path, wchar_t* out);
+bool MakeCheckedFormFromBytes(UINT codePage, const char* path, wchar_t* out);
 
 // True when the object opened as handle is the one named (a form MakeCheckedForm made):
 // its final path is the same, in the long form of any short name it holds. The final
@@ -33,4 +33,4 @@ void MakePlainForm(wchar_t* path);
 HANDLE OpenUnfollowed(const wchar_t* named, DWORD access, DWORD share, DWORD flags);
 
 // Case-insensitive comparison of two paths, as the file system compares names.
-bool SamePathW(const wchar_t* a, const wchar_t* b);
+bool SamePath(const wchar_t* a, const wchar_t* b);

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers over the system's own functions, shared by the entry and the removal:
+// Small helpers over the system's own functions, shared by every layer on Windows:
 // the ANSI code page's lead-byte test, and a function of a system DLL already loaded
 // that older Windows versions may lack, looked up at run time.
 

@@ -8,8 +8,6 @@
 namespace {
 
 using GetTempPath2Fn = DWORD(WINAPI*)(DWORD, LPSTR);
-// RtlGenRandom, exported by advapi32 under this name since Windows XP.
-using GenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);
 
 bool RunsAsSystem() {
   RunnerAccount account;
@@ -33,11 +31,6 @@ bool GetSystemTempDirectory(char* out) {
   if (out[n - 1] != '\\') out[n++] = '\\';
   memcpy(out + n, kTemp, sizeof kTemp);
   return true;
-}
-
-bool FillRandom(void* out, uint32_t size) {
-  GenRandomFn generate = LookUpSystemFunction<GenRandomFn>("advapi32.dll", "SystemFunction036");
-  return generate && generate(out, size);
 }
 
 PSID ReadRunnerAccount(RunnerAccount* account) {

@@ -1,9 +1,8 @@
 #pragma once
 // Where the program makes what it runs from or writes while it may run elevated: the
 // system's own temporary directory, which no program without elevation can change or
-// redirect (unlike the environment's %TEMP%), and random numbers from the system's
-// generator for names nobody can guess; and the account the process runs as. Used by the
-// launcher's copy and by the run log.
+// redirect (unlike the environment's %TEMP%); and the account the process runs as. Used
+// by the launcher's copy, the run log and the check of a file's owner.
 
 #include <windows.h>
 
@@ -13,9 +12,6 @@
 // GetTempPath2A gives it, where the system has it; otherwise the Windows directory's
 // Temp. False when it cannot be told.
 bool GetSystemTempDirectory(char* out);
-
-// size bytes from the system's random generator; false when it gives none.
-bool FillRandom(void* out, uint32_t size);
 
 // The account this process runs as, read from its token into a buffer of the caller's.
 struct RunnerAccount {

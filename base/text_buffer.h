@@ -1,6 +1,7 @@
 #pragma once
 // TextBuffer: a growable, always NUL-terminated 8-bit string that grows to exactly the
-// size asked for. The removal dialog holds its info-file path and failure log in two.
+// size asked for, for texts whose length is not known beforehand: the removal dialog's
+// info-file path and failure log, the copy's command line, lists of wide paths as bytes.
 // A plain value: no constructor work, no destructor; the owner calls Release().
 // When memory cannot be had (or a size would not fit 32 bits) a call that would grow it
 // returns false and leaves the buffer as it was.

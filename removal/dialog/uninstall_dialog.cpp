@@ -14,7 +14,7 @@
  * runs RunRemoval. The worker reads window, instance, infoPath and arrowCursor and
  * appends to failureLog, which the dialog's thread never touches; only the dialog's
  * thread uses workerThread. The worker changes the dialog only through window calls
- * (SetDlgItemTextA, ShowWindow, STM_SETIMAGE, EnableWindow, EndDialog), which the
+ * (SetDlgItemTextW, ShowWindow, STM_SETIMAGE, EnableWindow, EndDialog), which the
  * system hands to the dialog's thread, so that thread must keep running its message
  * loop and never waits for the worker while the run lasts: OK and Cancel are acted on
  * only once OK is enabled, the worker's last window call, and then wait for the thread

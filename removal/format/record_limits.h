@@ -27,8 +27,10 @@ bool SplitLastPart(const char* path, size_t* folderLength, const char** name, si
 
 // A file path fits with its terminator.
 bool FileFits(const char* path);
-// A directory fits its emptiness search pattern: the path, "\" unless it is empty or
-// already ends in a separator, "*" and the terminator.
+// A directory fits the file format's limit for it: the path, "\" unless it is empty or
+// already ends in a separator, "*" and the terminator. The run reads a directory's entries
+// through its handle and builds no such pattern; the limit is the format's, which the run
+// and the installer-side checker both apply, so that they accept the same records.
 bool DirectoryFits(const char* path);
 // A subkey path fits with its terminator.
 bool SubkeyFits(const char* subkey);
@@ -38,8 +40,9 @@ bool SubkeyFits(const char* subkey);
 bool BuildStartMenuPath(const char* programs, const char* folder, const char* file, char* out,
                         LeadByteTest isLeadByte = nullptr);
 // The same measures for the UTF-8 text of UTF-8 records, in UTF-16 units of the "\\?\"
-// form: a file path, a directory path with its "\*" pattern, a subkey (which takes no
-// prefix), and the Start-menu path built as above below a Programs folder in UTF-8.
+// form: a file path, a directory path with the format's room for "\*" as above, a subkey
+// (which takes no prefix), and the Start-menu path built as above below a Programs folder
+// in UTF-8.
 bool LongFileFits(const char* path);
 bool LongDirectoryFits(const char* path);
 bool LongSubkeyFits(const char* subkey);

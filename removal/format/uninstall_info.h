@@ -3,8 +3,8 @@
 // three bytes not read, a little-endian 32-bit length that counts the 8-byte header,
 // and a payload of NUL-terminated strings by type (record_types.h tells which).
 // ReadUninstallInfo checks the whole chain once and finds where its valid part ends;
-// NextRecord walks that part. Neither reads outside the bytes given. No Windows calls: shared by the program and the
-// installer-side tool, and tested on the host.
+// NextRecord walks that part. Neither reads outside the bytes given. No Windows calls:
+// shared by the program and the installer-side tool, and tested on the host.
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "base/checked_path.h"
 #include "removal/format/record_limits.h"
 #include "removal/items/restart_safety.h"
-#include "base/system_places.h"
+#include "base/random_bytes.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ ActionResult RemoveEmptyDirectory(const wchar_t* path, DWORD access, Item* item)
 bool RestartSchedule::Holds(const wchar_t* path) const {
   const wchar_t* p = reinterpret_cast<const wchar_t*>(paths.Text());
   for (uint32_t i = 0; i < count; ++i) {
-    if (SamePathW(p, path)) return true;
+    if (SamePath(p, path)) return true;
     p += wcslen(p) + 1;
   }
   return false;

@@ -11,7 +11,7 @@
 // attribute (where the system needs it cleared first, only a file without other names,
 // which share it); a directory is removed only when it is empty, in one call, so nothing
 // inside it is ever deleted. Paths are wide: the caller converts the listed text, ANSI
-// with the ANSI code page, UTF-8 as it is. Registry keys go through removal/key_removal.h.
+// with the ANSI code page, UTF-8 as it is. Registry keys go through removal/items/key_removal.h.
 
 #include <windows.h>
 

@@ -140,12 +140,12 @@ bool UserHivePath(Work* work) {
 // or the root of a store of classes. Taken after any part: a key of that name that is not
 // the view's own lies below a key of the listed path, where only who may write there put it.
 bool SameKey(const wchar_t* reached, const wchar_t* expected, bool view32) {
-  if (SamePathW(reached, expected)) return true;
+  if (SamePath(reached, expected)) return true;
   static const wchar_t kNode[] = L"\\Wow6432Node";
   const size_t node = wcslen(kNode);
   for (size_t at = 1; view32 && expected[at - 1]; ++at) {
     if ((expected[at] == L'\\' || expected[at] == L'\0') && StartsWith(reached, expected, at) &&
-        StartsWith(reached + at, kNode, node) && SamePathW(reached + at + node, expected + at))
+        StartsWith(reached + at, kNode, node) && SamePath(reached + at + node, expected + at))
       return true;
   }
   return false;
@@ -171,7 +171,7 @@ bool ParentAsListed(const wchar_t* reached, Work* work, int count, bool view32) 
 bool IsSystemLink(HKEY key, const wchar_t* name) {
   bool place = false;
   static const wchar_t* const kNames[] = {L"CurrentControlSet", L"Current", L"Classes"};
-  for (const wchar_t* known : kNames) place |= SamePathW(name, known);
+  for (const wchar_t* known : kNames) place |= SamePath(name, known);
   DWORD type = 0;
   return place && RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
          type == REG_LINK;

@@ -10,6 +10,7 @@
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
 #include "base/wide_text.h"
+#include "base/random_bytes.h"
 #include "base/system_places.h"
 
 namespace {
@@ -47,7 +48,7 @@ RunLog::Opening RunLog::Open(const char* path) {
           !FormatBounded(name, sizeof name, "%sreruzove-%04u%02u%02u-%02u%02u%02u-%010lu.log", dir,
                          now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
                          static_cast<unsigned long>(digits)) ||
-          !MakeCheckedForm8(CP_ACP, name, named))
+          !MakeCheckedFormFromBytes(CP_ACP, name, named))
         return NotOpened;
       file_.Reset(CreateFileW(named, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -56,7 +57,7 @@ RunLog::Opening RunLog::Open(const char* path) {
     }
     return NotOpened;
   }
-  if (!MakeCheckedForm8(CP_UTF8, path, named)) return NotOpened;
+  if (!MakeCheckedFormFromBytes(CP_UTF8, path, named)) return NotOpened;
   // A file made here is made with delete access, to be deleted again through its handle
   // when it turns out to be reached through a link; once it is known to be fine it is
   // opened again as any existing one, without that access, which readers of the log

@@ -303,8 +303,9 @@ class Run {
     for (RecordPass pass : {RecordPass::Files, RecordPass::Directories}) {
       uint32_t cursor = 0;
       UninstallRecord record;
+      // Act acts only on the records of this phase.
       while (NextRecord(info_, &cursor, &record))
-        if (PassOf(record.type) == pass) Act(record, phase);  // Act keeps this phase's only
+        if (PassOf(record.type) == pass) Act(record, phase);
     }
     notices_.Tell();
   }

@@ -1,4 +1,4 @@
-#include "app/relaunch.h"
+#include "app/launcher.h"
 
 #include <windows.h>
 #include <sddl.h>
@@ -16,6 +16,7 @@
 #include "removal/format/record_limits.h"
 #include "removal/shared/removal_lock.h"
 #include "removal/shared/switches.h"
+#include "base/random_bytes.h"
 #include "base/system_places.h"
 #include "base/wide_text.h"
 #include "removal/shared/message_box.h"
@@ -47,7 +48,7 @@ ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir) {
   LocalFree(descriptor);
   if (!made) return ScopedHandle();
   wchar_t named[kWidePath];
-  ScopedHandle held(MakeCheckedForm8(CP_ACP, dir, named)
+  ScopedHandle held(MakeCheckedFormFromBytes(CP_ACP, dir, named)
                         ? OpenUnfollowed(named, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          FILE_FLAG_BACKUP_SEMANTICS)
@@ -149,7 +150,7 @@ bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const c
   bool same = QueryFullProcessImageNameW(process->hProcess, 0, image, &n) && m > 0 && m < kWidePath;
   if (same) {
     MakePlainForm(written);
-    same = SamePathW(image, written);
+    same = SamePath(image, written);
   }
   if (!same) EndSuspendedCopy(process);
   return same;
@@ -235,7 +236,7 @@ int Refuse(bool showBox, const char* text, int code) {
 
 }  // namespace
 
-int Relaunch(const char* commandLine) {
+int LauncherMode(const char* commandLine) {
   Switches switches;
   if (!ParseSwitches(commandLine, &switches)) {
     char text[512];
@@ -279,7 +280,9 @@ int Relaunch(const char* commandLine) {
   bool started = PrepareAndStart(wideLine, &link, &copy);
   free(wideLine);
   if (!started) return Refuse(ask, msg::kPrepareFailed, kExitFatal);
-  // Whoever started this process waits for it: it ends once the removal has finished,
-  // with the outcome the copy reports.
+  // Whoever started this process waits for it. It ends when the copy reports, at the end
+  // of the copy's run, with everything done but this program's own file (which goes once
+  // this process has ended), and returns the code reported; a copy that ended without
+  // reporting gives kExitSomeLeft.
   return static_cast<int>(link.WaitForCopy(copy.Get()));
 }

@@ -117,7 +117,7 @@ void UninstallThroughTheCopy(const std::string& application, const std::string& 
   EXPECT_EQ(copy.Wait(), 0u);
 }
 
-TEST(Relaunch, AnswerNoChangesNothing) {
+TEST(Launcher, AnswerNoChangesNothing) {
   RemoveTempCopies();
   SetRunOnceKey(true);
   std::string dir = FreshDirectory("no");
@@ -135,7 +135,7 @@ TEST(Relaunch, AnswerNoChangesNothing) {
 
 // A read-only installed program: its copy must not stay read-only, or the restart could
 // not delete it. The launcher needs no RunOnce key.
-TEST(Relaunch, AReadOnlyInstalledProgramGivesAWritableCopy) {
+TEST(Launcher, AReadOnlyInstalledProgramGivesAWritableCopy) {
   RemoveTempCopies();
   SetRunOnceKey(false);
   std::string dir = FreshDirectory("readonly-launcher");
@@ -158,7 +158,7 @@ TEST(Relaunch, AReadOnlyInstalledProgramGivesAWritableCopy) {
 
 // A file planted beforehand where the copy might go is never used: the copy goes into
 // a directory made new for it.
-TEST(Relaunch, ACopyNamePlantedBeforehandIsNotUsed) {
+TEST(Launcher, ACopyNamePlantedBeforehandIsNotUsed) {
   RemoveTempCopies();
   SetRunOnceKey(true);
   std::string dir = FreshDirectory("planted");
@@ -178,7 +178,7 @@ TEST(Relaunch, ACopyNamePlantedBeforehandIsNotUsed) {
   RemoveDirectoryA((CopyTempDir() + "RERUZOVE-planted-dir").c_str());
 }
 
-TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
+TEST(Launcher, WholeUninstallAsAddRemoveProgramsStartsIt) {
   RemoveTempCopies();
   SetRunOnceKey(true);
   std::string app = FreshDirectory("arp\\Rz App");
@@ -252,7 +252,7 @@ TEST(Relaunch, WholeUninstallAsAddRemoveProgramsStartsIt) {
 // The access list the copy's directory is made with: protected from the temporary
 // directory's, full control for SYSTEM and Administrators, read and run for Users,
 // nothing for anyone else.
-TEST(Relaunch, TheCopysDirectoryLetsOnlyAdministratorsAndSystemWrite) {
+TEST(Launcher, TheCopysDirectoryLetsOnlyAdministratorsAndSystemWrite) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(kPrivateAccess, SDDL_REVISION_1,
                                                                    &descriptor, nullptr));
@@ -289,7 +289,7 @@ TEST(Relaunch, TheCopysDirectoryLetsOnlyAdministratorsAndSystemWrite) {
 // The copy inherits the hand-over's two handles and nothing else that the launcher holds
 // inheritable, such as a caller's pipe: an event the caller made inheritable stands for
 // them. The launcher has it (which shows the probe works); the copy must not.
-TEST(Relaunch, TheCopyInheritsOnlyTheHandOver) {
+TEST(Launcher, TheCopyInheritsOnlyTheHandOver) {
   RemoveTempCopies();
   SetRunOnceKey(true);
   std::string dir = FreshDirectory("inherit");
@@ -334,7 +334,7 @@ TEST(Relaunch, TheCopyInheritsOnlyTheHandOver) {
 // A long line reaches the copy whole. With switches before a long path, a line cut short
 // would name a shorter path inside it, where anybody may have put a file of their own:
 // one is planted there, listing a file nobody else listed.
-TEST(Relaunch, ALongLauncherLineReachesTheCopyWhole) {
+TEST(Launcher, ALongLauncherLineReachesTheCopyWhole) {
   RemoveTempCopies();
   SetRunOnceKey(true);
   std::string dir = FreshDirectory("cut");
@@ -356,7 +356,7 @@ TEST(Relaunch, ALongLauncherLineReachesTheCopyWhole) {
 
 // A relative path is resolved against the launcher's own directory, not the temporary
 // directory the copy runs in, where any program of the user may plant a file.
-TEST(Relaunch, ARelativePathIsResolvedWhereTheLauncherRuns) {
+TEST(Launcher, ARelativePathIsResolvedWhereTheLauncherRuns) {
   RemoveTempCopies();
   SetRunOnceKey(true);
   std::string dir = FreshDirectory("relative");
