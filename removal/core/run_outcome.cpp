@@ -11,7 +11,7 @@ constexpr OutcomeRule kRules[kOutcomeCount] = {
     {Completion::Removed, FailureListing::TypesWithText},    // KeptNotEmpty
     {Completion::SomeLeft, FailureListing::TypesWithText},   // Failed
     {Completion::AtRestart, FailureListing::TypesWithText},  // AtRestart
-    {Completion::SomeLeft, FailureListing::Every},           // ThroughLink
+    {Completion::SomeLeft, FailureListing::Every},           // ThroughLink, Start-menu entries too
     {Completion::SomeLeft, FailureListing::Every},           // ReadOnlyLinked
 };
 
