@@ -61,7 +61,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine
   ModeChoice choice = ChooseMode(commandLine);
   switch (choice.mode) {
     case StartMode::Removal:
-      return RunRemovalMode(instance, choice.text);
+      return RemoveInRemovalMode(instance, choice.text);
     case StartMode::Notice:
       MessageBoxA(nullptr, msg::kNotice, msg::kCaption, MB_ICONERROR);
       return 0;

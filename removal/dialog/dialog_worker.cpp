@@ -1,17 +1,10 @@
 #include "removal/dialog/dialog_worker.h"
 
-#include "base/bounded_format.h"
-#include "removal/shared/exit_codes.h"
+#include "removal/core/removal_run.h"
 #include "removal/dialog/failure_log.h"
-#include "removal/core/removal_core.h"
 #include "removal/dialog/removal_texts.h"
-#include "removal/dialog/uninstall_dialog.h"
 #include "removal/format/uninstall_info.h"
 #include "res/messages.h"
-#include "res/resource.h"
-
-#include <cstdlib>
-#include <cstring>
 
 #include "base/wide_text.h"
 #include "removal/shared/message_box.h"
@@ -40,114 +33,79 @@ const char* NameInUtf8(const UninstallInfo& info, char* out) {
   return ToUtf8(wide, -1, out, kTextBytes) ? out : nullptr;
 }
 
-// A failure that stops the run before anything is removed: the message over the
-// dialog, then the dialog ends. Ending the dialog is the run's last use of it.
-void StopWithMessage(UninstallDialog* dialog, const char* text) {
-  SetCursor(dialog->arrowCursor);
-  dialog->exitCode = StopRun(*dialog->settings, dialog->window, text, kExitFatal);
-  EndDialog(dialog->window, IDOK);
-}
-
-void StopNotFound(UninstallDialog* dialog) {
-  SetCursor(dialog->arrowCursor);
-  dialog->exitCode = StopNotInstalled(*dialog->settings, dialog->window, dialog->infoPath.Text());
-  EndDialog(dialog->window, IDOK);
-}
-
-class DialogProgress final : public RunProgress {
+// Shows the run in the dialog: what it removes, the current pass, the lines of what was
+// left, and how it ended.
+class DialogFrontEnd final : public RunFrontEnd {
  public:
-  explicit DialogProgress(UninstallDialog* dialog)
-      : RunProgress(*dialog->settings),
-        dialog_(dialog),
-        arrow_(dialog->arrowBitmap.Get()),
-        check_(dialog->doneBitmap.Get()) {}
+  explicit DialogFrontEnd(RemovalShare* dialog) : dialog_(dialog), window_(dialog->dialogWindow) {}
 
+  HWND StopBoxOwner() override {
+    SetCursor(dialog_->arrowCursor);
+    return window_;
+  }
+  // Ending the dialog is the stopped run's last use of it.
+  void OnStopped() override { EndDialog(window_, IDOK); }
+
+  void OnListRead(const UninstallInfo& info) override {
+    appName_ = NameInUtf8(info, name_);
+    char text[kTextBytes];
+    ComposeHeadline(appName_, text);
+    SetItemText(window_, IDC_HEADLINE, text);
+    ShowDone(Completion::Removed);
+  }
+  void OnDamage(const char* line) override { Keep(AppendLog(&dialog_->failureLog, line, "\r\n", nullptr)); }
   void OnPassStarted(int pass) override {
-    ShowWindow(GetDlgItem(dialog_->window, kPassMarkers[pass]), SW_SHOW);
-    SetMarker(kPassMarkers[pass], arrow_);
+    ShowWindow(GetDlgItem(window_, kPassMarkers[pass]), SW_SHOW);
+    SetMarker(kPassMarkers[pass], dialog_->arrowImage);
   }
   void OnItem(const ItemReport& report) override {
-    RunProgress::OnItem(report);
-    FailureLine kind = FailureLineKind(report);
-    if (kind == FailureLine::None) return;
-    if (kind == FailureLine::Failure) failures = true;
-    if (kind == FailureLine::Restart) restart = true;
-    if (!AppendFailureLine(&dialog_->failureLog, report)) ++lostLines;
+    if (AddsFailureLine(report)) Keep(AppendFailureLine(&dialog_->failureLog, report));
   }
-  void OnPassFinished(int pass) override { SetMarker(kPassMarkers[pass], check_); }
+  void OnPassFinished(int pass) override { SetMarker(kPassMarkers[pass], dialog_->doneImage); }
 
-  bool failures = false;
-  bool restart = false;
-  uint32_t lostLines = 0;
+  // Success is claimed only when every item went, or was kept on purpose.
+  void OnEnd(Completion completion, const RunTotals& totals) override {
+    if (completion != Completion::Removed) ShowDone(completion);
+    ShowWindow(GetDlgItem(window_, IDC_DONE_TEXT), SW_SHOW);
+    if (completion != Completion::Removed && dialog_->settings->ShowsBoxes()) {
+      TextBuffer summary;
+      ComposeSummary(dialog_->failureLog, completion, totals.Of(ItemOutcome::AtRestart) > 0, lostLines_,
+                     &summary);
+      SetCursor(dialog_->arrowCursor);
+      ShowMessageBox(window_, summary.chars ? summary.Text() : msg::kNoMemory,
+                     completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
+      summary.Release();
+    }
+    EnableWindow(GetDlgItem(window_, IDOK), TRUE);
+    SetCursor(dialog_->arrowCursor);
+    // A silent run closes its dialog itself, as OK would.
+    if (dialog_->settings->quietness != Quietness::Interactive) PostMessageA(window_, WM_COMMAND, IDOK, 0);
+  }
 
  private:
-  void SetMarker(int marker, HANDLE image) {
-    SendMessageA(GetDlgItem(dialog_->window, marker), STM_SETIMAGE, IMAGE_BITMAP,
-                 reinterpret_cast<LPARAM>(image));
+  void ShowDone(Completion completion) {
+    char text[kTextBytes];
+    ComposeDoneText(appName_, completion, text);
+    SetItemText(window_, IDC_DONE_TEXT, text);
+  }
+  // A line the log could not hold is counted, for the box to say how many were lost.
+  void Keep(bool appended) {
+    if (!appended) ++lostLines_;
+  }
+  void SetMarker(int marker, HGDIOBJ image) {
+    SendMessageA(GetDlgItem(window_, marker), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
   }
 
-  UninstallDialog* dialog_;
-  HGDIOBJ arrow_;  // the dialog's: the markers show them after the run has ended
-  HGDIOBJ check_;
+  RemovalShare* dialog_;
+  HWND window_;
+  const char* appName_ = nullptr;
+  uint32_t lostLines_ = 0;
+  char name_[kTextBytes];
 };
 
 }  // namespace
 
-void RunRemoval(UninstallDialog* dialog) {
-  uint8_t* block = nullptr;
-  uint32_t size = 0;
-  LoadResult loaded = LoadInfoFile(dialog->infoPath.Text(), &block, &size);
-  if (loaded == LoadResult::NotFound) {
-    StopNotFound(dialog);
-    return;
-  }
-  if (const char* failure = LoadFailureText(loaded)) {
-    StopWithMessage(dialog, failure);
-    return;
-  }
-  HWND window = dialog->window;
-  UninstallInfo info = ReadUninstallInfo(block, size);
-  DialogProgress progress(dialog);
-  if (info.damage != Damage::None) {
-    char line[128];
-    FormatBounded(line, sizeof line, msg::kDamaged, info.damageOffset);
-    progress.failures = true;
-    progress.damaged = true;
-    dialog->settings->log->Line(line, nullptr);
-    if (!AppendLog(&dialog->failureLog, line, "\r\n", nullptr)) ++progress.lostLines;
-  }
-
-  char name[kTextBytes];
-  const char* appName = NameInUtf8(info, name);
-  char text[kTextBytes];
-  ComposeHeadline(appName, text);
-  SetItemText(window, IDC_HEADLINE, text);
-  ComposeDoneText(appName, Completion::Removed, text);
-  SetItemText(window, IDC_DONE_TEXT, text);
-
-  RunPasses(info, dialog->infoPath.Text(), &progress, dialog->settings->launcherPath);
-  dialog->exitCode = progress.ExitCode();
-  bool boxes = dialog->settings->ShowsBoxes();
-
-  // Success is claimed only when every item went.
-  Completion completion = progress.failures || progress.lostLines ? Completion::SomeLeft
-                          : progress.restart                      ? Completion::AtRestart
-                                                                  : Completion::Removed;
-  if (completion != Completion::Removed) {
-    ComposeDoneText(appName, completion, text);
-    SetItemText(window, IDC_DONE_TEXT, text);
-  }
-  ShowWindow(GetDlgItem(window, IDC_DONE_TEXT), SW_SHOW);
-  if (completion != Completion::Removed && boxes) {
-    TextBuffer summary;
-    ComposeSummary(dialog->failureLog, completion, progress.restart, progress.lostLines, &summary);
-    SetCursor(dialog->arrowCursor);
-    ShowMessageBox(window, summary.chars ? summary.Text() : msg::kNoMemory,
-                   completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
-    summary.Release();
-  }
-  EnableWindow(GetDlgItem(window, IDOK), TRUE);
-  SetCursor(dialog->arrowCursor);
-  // A silent run closes its dialog itself, as OK would.
-  if (dialog->settings->quietness != Quietness::Interactive) PostMessageA(window, WM_COMMAND, IDOK, 0);
+void RunRemoval(RemovalShare* dialog) {
+  DialogFrontEnd frontEnd(dialog);
+  dialog->exitCode = RemoveListed(dialog->infoPath.Text(), *dialog->settings, &frontEnd);
 }

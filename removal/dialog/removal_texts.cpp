@@ -99,28 +99,17 @@ void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
   }
 }
 
-FailureLine FailureLineKind(const ItemReport& report) {
-  switch (report.outcome) {
-    case ItemOutcome::Removed:
-    case ItemOutcome::AlreadyGone:
-      return FailureLine::None;
-    case ItemOutcome::AtRestart:
-      return FailureLine::Restart;
-    case ItemOutcome::ThroughLink:
-      // Told for the Start menu's entries too: a link there is not what the installer made.
-    case ItemOutcome::ReadOnlyLinked:
-      return FailureLine::Failure;
-    case ItemOutcome::Failed:
-      // Told for the Start menu's entries too: the Start menu the user's shell shows is not
-      // the profile's, and the entry was left in both.
-      if (report.error == 0 && report.refusal == Refusal::ProgramsElsewhere) return FailureLine::Failure;
-      break;
-    case ItemOutcome::KeptNotEmpty:
-      break;
-  }
-  // Start-menu entries that stay are not listed: the Programs folder is the user's.
+bool AddsFailureLine(const ItemReport& report) {
+  FailureListing listing = RuleFor(report.outcome).listing;
+  if (listing == FailureListing::Every) return true;
+  if (listing == FailureListing::None) return false;
+  // Told for the Start menu's entries too: the Start menu the user's shell shows is not the
+  // profile's, and the entry was left in both.
+  if (report.outcome == ItemOutcome::Failed && report.error == 0 &&
+      report.refusal == Refusal::ProgramsElsewhere)
+    return true;
   const RecordType* type = FindRecordType(report.type);
-  return type && type->failureText ? FailureLine::Failure : FailureLine::None;
+  return type && type->failureText;
 }
 
 bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/text_buffer.h"
+#include "removal/core/run_outcome.h"
 #include "removal/items/item_outcome.h"
 
 constexpr uint32_t kTextBuffer = 260;  // the dialog texts' room in characters, terminator included
@@ -21,12 +22,7 @@ extern const size_t kHeadlineNameRoom;
 // name is the application's display name in UTF-8, or null for the generic texts; out
 // holds kTextBytes.
 void ComposeHeadline(const char* name, char* out);
-// How a removal ended, as the completion text and the summary tell it.
-enum class Completion {
-  Removed,    // every listed item is gone
-  AtRestart,  // gone, but files in use go only when the computer restarts
-  SomeLeft,   // some items could not be removed
-};
+// The completion text of how the removal ended.
 void ComposeDoneText(const char* name, Completion completion, char* out);
 // The summary box's text: its heading, a blank line, the first lines of the log, a
 // count of the rest, then (for files in use) that a restart completes the removal, and
@@ -34,9 +30,8 @@ void ComposeDoneText(const char* name, Completion completion, char* out);
 void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
                     uint32_t lostLines, TextBuffer* out);
 
-// What one item's outcome adds to the log: a failure, a file or directory that goes at
-// restart, or nothing (removed, already gone, or a Start-menu entry).
-enum class FailureLine { None, Failure, Restart };
-FailureLine FailureLineKind(const ItemReport& report);
+// Whether the item adds a line to the log, by its outcome's rule (core/run_outcome.h): not
+// for an item that went, nor for a Start-menu entry left for a reason of its own.
+bool AddsFailureLine(const ItemReport& report);
 // Appends the item's line; false when the log cannot hold it.
 bool AppendFailureLine(TextBuffer* log, const ItemReport& report);

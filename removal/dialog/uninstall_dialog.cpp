@@ -6,14 +6,15 @@
 #include "base/thread_wait.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"
-#include "removal/dialog/dialog_worker.h"
+#include "removal/core/run_end.h"
 
 /* How the worker and the dialog share this object:
  *
  * The dialog's thread runs the modal loop; the worker thread, started in OnInitDialog,
- * runs RunRemoval. The worker reads window, instance, infoPath and arrowCursor and
- * appends to failureLog, which the dialog's thread never touches; only the dialog's
- * thread uses workerThread. The worker changes the dialog only through window calls
+ * runs RunRemoval on the dialog's RemovalShare. The worker reads its window, infoPath,
+ * arrowCursor, the markers' bitmaps and the settings, appends to failureLog, which the
+ * dialog's thread never touches, and sets exitCode; only the dialog's thread uses
+ * workerThread. The worker changes the dialog only through window calls
  * (SetDlgItemTextW, ShowWindow, STM_SETIMAGE, EnableWindow, EndDialog), which the
  * system hands to the dialog's thread, so that thread must keep running its message
  * loop and never waits for the worker while the run lasts: OK and Cancel are acted on
@@ -25,8 +26,7 @@
  */
 
 UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
-    : workerThread(nullptr),
-      instance(moduleInstance),
+    : instance(moduleInstance),
       arrowBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
                              LR_LOADMAP3DCOLORS)),
       doneBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
@@ -34,6 +34,8 @@ UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
   infoPath.AssignString(path);
   arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   waitCursor = LoadCursorA(nullptr, IDC_WAIT);
+  arrowImage = arrowBitmap.Get();
+  doneImage = doneBitmap.Get();
 }
 
 // The cursors are the system's shared ones, which are never destroyed.
@@ -45,10 +47,11 @@ UninstallDialog::~UninstallDialog() {
 void UninstallDialog::OnInitDialog() {
   Dialog::OnInitDialog();
   EnableWindow(GetDlgItem(window, IDOK), FALSE);
-  workerThread = CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr);
+  dialogWindow = window;
+  workerThread.Reset(CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr));
   // Nothing was removed: reported as any failure that stops the run is, no box when
   // silent, and the exit code says so.
-  if (!workerThread) {
+  if (!workerThread.Valid()) {
     exitCode = StopRun(*settings, window, msg::kWorkerFailed, kExitFatal, MB_ICONWARNING);
     EndDialog(window, IDOK);
   }
@@ -68,17 +71,16 @@ INT_PTR UninstallDialog::EndAfterWorker() {
   // The handle is taken first, so an OK sent while this waits only ends the dialog
   // instead of waiting and closing the handle a second time; the modal loop returns
   // once this wait is over.
-  HANDLE thread = workerThread;
-  workerThread = nullptr;
-  if (thread) {
+  ScopedHandle thread(workerThread.Release());
+  if (thread.Valid()) {
     // The worker may still be inside its last window call (EnableWindow sets the style,
     // which the user or another program can see, before it sends WM_ENABLE), so the
     // wait keeps answering the calls it sends.
-    if (!WaitForThreadAnswering(thread)) {
-      workerThread = thread;
+    if (!WaitForThreadAnswering(thread.Get())) {
+      workerThread.Reset(thread.Release());
       return 1;
     }
-    CloseHandle(thread);
+    thread.Reset();
   }
   EndDialog(window, IDOK);
   return 1;
@@ -89,7 +91,7 @@ DWORD WINAPI RemovalWorker(LPVOID parameter) {
   return 0;
 }
 
-int RunUninstallDialog(HINSTANCE instance, const char* path, const RunSettings& settings) {
+int RemoveWithDialog(HINSTANCE instance, const char* path, const RunSettings& settings) {
   void* memory = malloc(sizeof(UninstallDialog));
   if (!memory) return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
   UninstallDialog* dialog = new (memory) UninstallDialog(instance, path);
@@ -97,10 +99,9 @@ int RunUninstallDialog(HINSTANCE instance, const char* path, const RunSettings& 
   dialog->RunModal(IDD_REMOVE, nullptr, instance);
   // Whatever ended the modal loop (a WM_QUIT posted by another program, say), the
   // worker may still be using the object: it is destroyed only after the worker.
-  if (dialog->workerThread) {
-    WaitForSingleObject(dialog->workerThread, INFINITE);
-    CloseHandle(dialog->workerThread);
-    dialog->workerThread = nullptr;
+  if (dialog->workerThread.Valid()) {
+    WaitForSingleObject(dialog->workerThread.Get(), INFINITE);
+    dialog->workerThread.Reset();
   }
   int code = dialog->exitCode;
   delete dialog;  // runs the destructors and gives the memory back with free()

@@ -8,6 +8,7 @@
 #include "removal/shared/switches.h"
 #include "base/bounded_format.h"
 #include "base/scoped_handle.h"
+#include "removal/core/run_end.h"
 #include "removal/shared/exit_codes.h"
 #include "removal/shared/removal_lock.h"
 #include "removal/unattended/silent_run.h"
@@ -53,7 +54,7 @@ const char* QuietnessName(Quietness q) {
 
 }  // namespace
 
-int RunRemovalMode(HINSTANCE instance, const char* commandText) {
+int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
   Switches switches;
   RunLog log;
   RunSettings settings;
@@ -109,10 +110,9 @@ int RunRemovalMode(HINSTANCE instance, const char* commandText) {
     } else if (parent) {
       WaitForSingleObject(parent, INFINITE);
     }
-    code = settings.quietness == Quietness::VerySilent ? RunSilently(switches.rest, settings)
-                                                        : RunUninstallDialog(instance, switches.rest, settings);
+    code = settings.quietness == Quietness::VerySilent ? RemoveUnattended(switches.rest, settings)
+                                                       : RemoveWithDialog(instance, switches.rest, settings);
   }
-  if (settings.link) settings.link->Report(code);
   char end[64];
   FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);
   log.Line(end, nullptr);

@@ -114,7 +114,7 @@ class Run {
       observer_->OnPassFinished(pass);
     }
     RemoveLast(kInfoLast);
-    observer_->OnListDone();
+    observer_->OnListDone(totals_);
     RemoveLast(kLauncherLast);
     schedule_.Finish();
     return totals_;
@@ -333,8 +333,8 @@ class Run {
 
 }  // namespace
 
-RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
-                    const char* launcherPath) {
+RunTotals RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
+                         const char* launcherPath) {
   Run run(info, infoPath, launcherPath, observer);
   return run.Go();
 }

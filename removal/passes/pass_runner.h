@@ -13,6 +13,13 @@
 #include "removal/format/uninstall_info.h"
 #include "removal/items/item_outcome.h"
 
+// The one tally of the run: what became of its items.
+struct RunTotals {
+  uint32_t count[kOutcomeCount] = {};  // by ItemOutcome
+  bool classesChanged = false;  // a key under Software\Classes (or HKCR) was removed
+  uint32_t Of(ItemOutcome outcome) const { return count[static_cast<int>(outcome)]; }
+};
+
 class RemovalObserver {
  public:
   // pass is 0 to kRecordPassCount - 1, in the order the passes run.
@@ -20,22 +27,16 @@ class RemovalObserver {
   virtual void OnItem(const ItemReport& report) = 0;
   virtual void OnPassFinished(int pass) = 0;
   // Everything listed is done but the launcher's own file and the directories holding
-  // it, which can go only once the launcher has ended: the place to hand the outcome to
-  // the launcher and wait for it to end.
-  virtual void OnListDone() {}
+  // it, which can go only once the launcher has ended: the place to hand the outcome so
+  // far (totals) to the launcher and wait for it to end.
+  virtual void OnListDone(const RunTotals&) {}
 
  protected:
   ~RemovalObserver() = default;
 };
 
-struct RunTotals {
-  uint32_t count[kOutcomeCount] = {};  // by ItemOutcome
-  bool classesChanged = false;  // a key under Software\Classes (or HKCR) was removed
-  uint32_t Of(ItemOutcome outcome) const { return count[static_cast<int>(outcome)]; }
-};
-
-// Runs the five passes over the valid part of info. infoPath names the file info was
-// read from; launcherPath, when not null, the launcher that started this run, whose file
-// is removed after OnListDone; both in UTF-8.
-RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
-                    const char* launcherPath = nullptr);
+// Removes the valid part of info in the five passes; the tally of the outcomes. infoPath
+// names the file info was read from; launcherPath, when not null, the launcher that started
+// this run, whose file is removed after OnListDone; both in UTF-8.
+RunTotals RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
+                         const char* launcherPath = nullptr);

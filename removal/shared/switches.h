@@ -24,10 +24,7 @@ struct Switches {
   size_t unknownLength = 0;
 };
 
-// Whether the run may show a message box: only an interactive run without /SUPPRESSMSGBOXES.
-inline bool ShowsBoxes(const Switches& s) {
-  return s.quietness == Quietness::Interactive && !s.suppressBoxes;
-}
+inline bool ShowsBoxes(const Switches& s) { return BoxesShown(s.quietness, s.suppressBoxes); }
 
 // Reads the leading switches of text. False when one is not known: out->unknown names it.
 bool ParseSwitches(const char* text, Switches* out);

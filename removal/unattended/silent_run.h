@@ -1,7 +1,7 @@
 #pragma once
-// The unattended run (/VERYSILENT): loads the file and removes what it lists with no
-// window at all, writing the log when there is one. Returns the exit code.
+// The unattended run (/VERYSILENT): removes what the file lists with no window at all; the
+// core writes the log when there is one. Returns the exit code.
 
-#include "removal/core/run_progress.h"
+#include "removal/core/run_settings.h"
 
-int RunSilently(const char* infoPath, const RunSettings& settings);
+int RemoveUnattended(const char* infoPath, const RunSettings& settings);

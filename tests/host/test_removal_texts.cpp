@@ -96,40 +96,40 @@ TEST(FailureSummary, LinesByOutcome) {
   struct Case {
     int8_t type;
     ItemOutcome outcome;
-    FailureLine kind;
+    bool listed;
     const char* line;
   };
   const Case cases[] = {
-      {REC_FILE, ItemOutcome::Removed, FailureLine::None, ""},
-      {REC_FILE, ItemOutcome::AlreadyGone, FailureLine::None, ""},
-      {REC_FILE, ItemOutcome::Failed, FailureLine::Failure, "Error deleting file: X\r\n"},
-      {REC_FILE, ItemOutcome::AtRestart, FailureLine::Restart,
+      {REC_FILE, ItemOutcome::Removed, false, ""},
+      {REC_FILE, ItemOutcome::AlreadyGone, false, ""},
+      {REC_FILE, ItemOutcome::Failed, true, "Error deleting file: X\r\n"},
+      {REC_FILE, ItemOutcome::AtRestart, true,
        "File X is in use; it will be deleted when the computer restarts.\r\n"},
-      {REC_DIRECTORY, ItemOutcome::AlreadyGone, FailureLine::None, ""},
-      {REC_DIRECTORY, ItemOutcome::KeptNotEmpty, FailureLine::Failure,
+      {REC_DIRECTORY, ItemOutcome::AlreadyGone, false, ""},
+      {REC_DIRECTORY, ItemOutcome::KeptNotEmpty, true,
        "Directory X is not empty, so uninstall did not delete it.\r\n"},
-      {REC_DIRECTORY, ItemOutcome::Failed, FailureLine::Failure, "Error removing directory: X\r\n"},
-      {REC_DIRECTORY, ItemOutcome::AtRestart, FailureLine::Restart,
+      {REC_DIRECTORY, ItemOutcome::Failed, true, "Error removing directory: X\r\n"},
+      {REC_DIRECTORY, ItemOutcome::AtRestart, true,
        "Directory X will be deleted when the computer restarts.\r\n"},
-      {REC_REGISTRY_KEY, ItemOutcome::Failed, FailureLine::Failure, "Error deleting registry key: X\r\n"},
-      {REC_REGISTRY_KEY_64, ItemOutcome::Failed, FailureLine::Failure, "Error deleting registry key: X\r\n"},
-      {REC_REGISTRY_KEY, ItemOutcome::AlreadyGone, FailureLine::None, ""},
-      {REC_STARTMENU_ICON, ItemOutcome::Failed, FailureLine::None, ""},
-      {REC_STARTMENU_FOLDER, ItemOutcome::KeptNotEmpty, FailureLine::None, ""},
-      {REC_FILE, ItemOutcome::ThroughLink, FailureLine::Failure,
+      {REC_REGISTRY_KEY, ItemOutcome::Failed, true, "Error deleting registry key: X\r\n"},
+      {REC_REGISTRY_KEY_64, ItemOutcome::Failed, true, "Error deleting registry key: X\r\n"},
+      {REC_REGISTRY_KEY, ItemOutcome::AlreadyGone, false, ""},
+      {REC_STARTMENU_ICON, ItemOutcome::Failed, false, ""},
+      {REC_STARTMENU_FOLDER, ItemOutcome::KeptNotEmpty, false, ""},
+      {REC_FILE, ItemOutcome::ThroughLink, true,
        "X is reached through a link, so uninstall did not delete it.\r\n"},
-      {REC_DIRECTORY, ItemOutcome::ThroughLink, FailureLine::Failure,
+      {REC_DIRECTORY, ItemOutcome::ThroughLink, true,
        "X is reached through a link, so uninstall did not delete it.\r\n"},
-      {REC_STARTMENU_FOLDER, ItemOutcome::ThroughLink, FailureLine::Failure,
+      {REC_STARTMENU_FOLDER, ItemOutcome::ThroughLink, true,
        "X is reached through a link, so uninstall did not delete it.\r\n"},
-      {REC_FILE, ItemOutcome::ReadOnlyLinked, FailureLine::Failure,
+      {REC_FILE, ItemOutcome::ReadOnlyLinked, true,
        "File X is read-only and has other names, so uninstall did not delete it.\r\n"},
   };
   for (const Case& c : cases) {
     ItemReport report = {c.type, "X", nullptr, 0, c.outcome, 5};
-    EXPECT_EQ(FailureLineKind(report), c.kind) << int(c.type) << " " << int(c.outcome);
+    EXPECT_EQ(AddsFailureLine(report), c.listed) << int(c.type) << " " << int(c.outcome);
     Buffer log;
-    if (c.kind != FailureLine::None) EXPECT_TRUE(AppendFailureLine(&log, report));
+    if (c.listed) EXPECT_TRUE(AppendFailureLine(&log, report));
     EXPECT_EQ(std::string(log.Text()), c.line) << int(c.type) << " " << int(c.outcome);
   }
   // A Start-menu icon is named by its folder and file, as the Programs folder holds it.
@@ -158,7 +158,7 @@ TEST(FailureSummary, LinesByOutcome) {
   };
   for (const Refused& r : refused) {
     ItemReport report = {r.type, "App", r.file, 0, ItemOutcome::Failed, 0, r.refusal};
-    EXPECT_EQ(FailureLineKind(report), r.line[0] ? FailureLine::Failure : FailureLine::None)
+    EXPECT_EQ(AddsFailureLine(report), r.line[0] != 0)
         << int(r.refusal);
     Buffer log;
     if (r.line[0]) EXPECT_TRUE(AppendFailureLine(&log, report));

@@ -94,7 +94,7 @@ TEST(ItemActions, TheReadOnlyFallbackLeavesAFileWithOtherNames) {
   EXPECT_EQ(ReadText(logPath), "Left, read-only with other names: file " + listed + "\r\n");
   RunTotals totals;
   ++totals.count[static_cast<int>(result.outcome)];
-  EXPECT_EQ(ExitCodeFor(totals, false), kExitSomeLeft);
+  EXPECT_EQ(ExitCodeFor(CompletionOf(totals, false)), kExitSomeLeft);
 
   // A read-only file with one name still goes through the fallback.
   EXPECT_EQ(RemoveFileItem(Wide(single).c_str(), &schedule).outcome, ItemOutcome::Removed);

@@ -160,7 +160,7 @@ TEST(ShellNotices, TheRunTellsTheFoldersOfRemovedDirectoriesStartMenuEntriesAndF
                     Key(0x80000001u, "Software\\RzNotifyPlain")});
   UninstallInfo parsed = ReadUninstallInfo(info.data(), static_cast<uint32_t>(info.size()));
   Quiet quiet;
-  RunPasses(parsed, "C:\\none\\uninst.dat", &quiet);
+  RemoveInPasses(parsed, "C:\\none\\uninst.dat", &quiet);
   std::string parent = dir.substr(0, dir.rfind('\\'));
   PumpUntil([&] { return Saw(SHCNE_UPDATEDIR, programs) && Saw(SHCNE_UPDATEDIR, parent); });
   EXPECT_FALSE(DirectoryExists(dir));
@@ -175,7 +175,7 @@ TEST(ShellNotices, TheRunTellsTheFoldersOfRemovedDirectoriesStartMenuEntriesAndF
   seen.clear();
   Bytes classes = Cat({Key(0x80000001u, "Software\\Classes\\.rznotify")});
   parsed = ReadUninstallInfo(classes.data(), static_cast<uint32_t>(classes.size()));
-  RunPasses(parsed, "C:\\none\\uninst.dat", &quiet);
+  RemoveInPasses(parsed, "C:\\none\\uninst.dat", &quiet);
   PumpUntil([&] { return SawEvent(SHCNE_ASSOCCHANGED); });
   EXPECT_TRUE(SawEvent(SHCNE_ASSOCCHANGED));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Classes\\.rznotify"));

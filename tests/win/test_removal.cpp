@@ -494,6 +494,37 @@ TEST(Removal, AQuitMessageDuringTheRunDoesNotCutItShort) {
   EXPECT_FALSE(FileExists(files.back()));
 }
 
+// The completion text and the exit code come from one rule. A kept directory that still
+// holds what nobody listed is kept on purpose: the run ends as a success, exit code 0 and
+// no box. A refused Start-menu entry adds no line of its own, but it is left: the text
+// says some items stayed, the box shows its heading, and the exit code is 1.
+TEST(Removal, TheCompletionTextAndTheExitCodeTellTheSameOutcome) {
+  std::string dir = FreshDirectory("agree\\App");
+  ASSERT_TRUE(WriteText(dir + "\\listed.txt", "x"));
+  ASSERT_TRUE(WriteText(dir + "\\unlisted.txt", "keep"));
+  Removal kept;
+  Start(&kept, WriteInfo(FreshDirectory("agree\\kept"),
+                         Cat({Name("kept"), File(dir + "\\listed.txt"), Dir(dir)})));
+  ExpectCleanFinish(&kept, "Kept has been successfully removed from your computer.");
+  EXPECT_TRUE(FileExists(dir + "\\unlisted.txt"));
+  EXPECT_FALSE(FileExists(dir + "\\listed.txt"));
+
+  std::string programs = ProgramsFolder();
+  ASSERT_TRUE(MakeDirectories(programs + "\\RzAgree"));
+  Removal refused;
+  Start(&refused, WriteInfo(FreshDirectory("agree\\refused"), Cat({Name("refused"), Folder("RzAgree.")})));
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(refused) || FindTopWindow("Uninstall", "#32770", refused.program.pid()); }));
+  EXPECT_EQ(ControlText(refused.dialog, IDC_DONE_TEXT),
+            "Refused was removed from your computer, but some items could not be removed.");
+  HWND box = WaitForMessageBox(refused.program.pid(), "Uninstall", 2000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Some items could not be removed. You can remove them manually:\r\n\r\n");
+  PressButton(box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(refused); }));
+  Finish(&refused, 1);
+  EXPECT_TRUE(DirectoryExists(programs + "\\RzAgree"));
+}
+
 // Directory records whose last part the system would trim, and Start-menu names that
 // lead back to the Programs folder, are left; so is everything they might have named.
 TEST(Removal, NamesTheSystemTrimsAndNamesOfTheProgramsFolderAreLeft) {

@@ -229,21 +229,23 @@ TEST(Unicode, ShowsAndLogsEveryNameExactly) {
   std::string dir = FreshDirectory("unicode-shown");
   std::string name = "\u00C9diteur " + kJapanese + " " + kCyrillic + " " + kBeyond;
   std::string full = dir + "\\" + kGreek;
+  std::string file = full + "\\" + kCyrillic;  // a file, listed as a directory: it stays
   ASSERT_TRUE(MakeDir(full));
-  ASSERT_TRUE(MakeFile(full + "\\unlisted.txt"));
+  ASSERT_TRUE(MakeFile(file));
   std::string log = dir + "\\run.log";
   Removal r;
-  Start(&r, WriteInfo(dir, Cat({Name8(name), Dir8(full)})), "/LOG=" + log + " ");
+  Start(&r, WriteInfo(dir, Cat({Name8(name), Dir8(file), Dir8(full)})), "/LOG=" + log + " ");
   EXPECT_TRUE(WaitUntil([&] { return !TextOf(r.dialog, IDC_HEADLINE).empty(); }, 30000));
   EXPECT_EQ(TextOf(r.dialog, IDC_HEADLINE),
             L"Uninstall is now removing the following components of " + W(name) +
                 L" from your computer:");
   EXPECT_EQ(WaitForEnd(&r), L"Some items could not be removed. You can remove them manually:\r\n\r\n"
+                            L"Error removing directory: " + W(file) + L"\r\n"
                             L"Directory " + W(full) +
                                 L" is not empty, so uninstall did not delete it.\r\n");
   EXPECT_EQ(TextOf(r.dialog, IDC_DONE_TEXT),
             W(name) + L" was removed from your computer, but some items could not be removed.");
-  Finish(&r, 0);  // a directory kept for what it holds is no failure of the run
+  Finish(&r, 1);
   EXPECT_NE(ReadText(log).find("Kept, not empty: directory " + full + "\r\n"), std::string::npos)
       << ReadText(log);
 }

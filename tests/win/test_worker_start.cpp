@@ -121,7 +121,7 @@ TEST(WorkerStart, AFailureToStartTheWorkerIsReportedAsAStoppedRun) {
       UninstallDialog dialog(program, "C:\\t\\worker-start\\never-read.dat");
       dialog.settings = &settings;
       dialog.RunModal(IDD_REMOVE, nullptr, program);
-      EXPECT_EQ(dialog.workerThread, nullptr);
+      EXPECT_EQ(dialog.workerThread.Get(), nullptr);
       exitCode = dialog.exitCode;
     }
     CreateThreadFn failing;
@@ -156,7 +156,7 @@ TEST(WorkerStart, ADialogThatCannotBeMadeIsAStoppedRunNotASuccess) {
   void* real = nullptr;
   ASSERT_TRUE(PatchImport("user32.dll", "DialogBoxParamA", reinterpret_cast<void*>(FailingDialogBox),
                           &real));
-  int code = RunUninstallDialog(program, "C:\\t\\dialog-box\\never-read.dat", settings);
+  int code = RemoveWithDialog(program, "C:\\t\\dialog-box\\never-read.dat", settings);
   void* failing = nullptr;
   ASSERT_TRUE(PatchImport("user32.dll", "DialogBoxParamA", real, &failing));
   log.Close();

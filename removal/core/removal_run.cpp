@@ -1,0 +1,65 @@
+#include "removal/core/removal_run.h"
+
+#include "base/bounded_format.h"
+#include "removal/core/removal_core.h"
+#include "removal/core/run_end.h"
+#include "removal/shared/exit_codes.h"
+#include "res/messages.h"
+
+namespace {
+
+// Hears the passes for the run: logs each item, tells the front end if any, and hands the exit
+// code to the launcher once the list is done.
+class CoreObserver final : public RemovalObserver {
+ public:
+  CoreObserver(const RunSettings& settings, RunFrontEnd* frontEnd, bool damaged)
+      : settings_(settings), frontEnd_(frontEnd), damaged_(damaged) {}
+  void OnPassStarted(int pass) override {
+    if (frontEnd_) frontEnd_->OnPassStarted(pass);
+  }
+  void OnItem(const ItemReport& report) override {
+    settings_.log->Item(report);
+    if (frontEnd_) frontEnd_->OnItem(report);
+  }
+  void OnPassFinished(int pass) override {
+    if (frontEnd_) frontEnd_->OnPassFinished(pass);
+  }
+  void OnListDone(const RunTotals& totals) override {
+    HandOverExitCode(settings_, ExitCodeFor(CompletionOf(totals, damaged_)));
+  }
+
+ private:
+  const RunSettings& settings_;
+  RunFrontEnd* frontEnd_;
+  bool damaged_;
+};
+
+}  // namespace
+
+int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd* frontEnd) {
+  uint8_t* block = nullptr;
+  uint32_t size = 0;
+  LoadResult loaded = LoadInfoFile(infoPath, &block, &size);
+  if (loaded != LoadResult::Loaded) {
+    HWND owner = frontEnd ? frontEnd->StopBoxOwner() : nullptr;
+    int code = loaded == LoadResult::NotFound
+                   ? StopNotInstalled(settings, owner, infoPath)
+                   : StopRun(settings, owner, LoadFailureText(loaded), kExitFatal);
+    if (frontEnd) frontEnd->OnStopped();
+    return code;
+  }
+  UninstallInfo info = ReadUninstallInfo(block, size);
+  if (frontEnd) frontEnd->OnListRead(info);
+  bool damaged = info.damage != Damage::None;
+  if (damaged) {
+    char line[128];
+    FormatBounded(line, sizeof line, msg::kDamaged, info.damageOffset);
+    settings.log->Line(line, nullptr);
+    if (frontEnd) frontEnd->OnDamage(line);
+  }
+  CoreObserver observer(settings, frontEnd, damaged);
+  RunTotals totals = RemoveInPasses(info, infoPath, &observer, settings.launcherPath);
+  Completion completion = CompletionOf(totals, damaged);
+  if (frontEnd) frontEnd->OnEnd(completion, totals);
+  return ExitCodeFor(completion);
+}
