@@ -222,7 +222,6 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
   bool ok = line.Assign(commandLine, static_cast<uint32_t>(start - commandLine)) &&
             line.AppendString("\"") && line.AppendString(full) && line.AppendString("\"") &&
             line.AppendString(end) && FormatCopyCommandLine(line.Text(), out);
-  line.Release();
   return ok;
 }
 

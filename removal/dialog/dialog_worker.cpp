@@ -144,7 +144,6 @@ void RunRemoval(UninstallDialog* dialog) {
     SetCursor(dialog->arrowCursor);
     ShowMessageBox(window, summary.chars ? summary.Text() : msg::kNoMemory,
                    completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
-    summary.Release();
   }
   EnableWindow(GetDlgItem(window, IDOK), TRUE);
   SetCursor(dialog->arrowCursor);
