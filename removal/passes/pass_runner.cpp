@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "base/checked_path.h"
 #include "base/system_lookup.h"
@@ -330,10 +331,39 @@ class Run {
   wchar_t scratch_[kWidePath];
 };
 
+// Without memory for the run's buffers nothing is acted on: every listed item is
+// reported as left, with the system's error for memory, in the passes' usual order, so
+// the observers' totals, log and exit code say what happened. Texts go as listed.
+RunTotals ReportNoMemory(const UninstallInfo& info, RemovalObserver* observer) {
+  RunTotals totals;
+  for (int pass = 0; pass < static_cast<int>(kRecordPassCount); ++pass) {
+    observer->OnPassStarted(pass);
+    uint32_t cursor = 0;
+    UninstallRecord record;
+    while (NextRecord(info, &cursor, &record)) {
+      if (PassOf(record.type) != PassAt(pass) || !record.text) continue;
+      ++totals.count[static_cast<int>(ItemOutcome::Failed)];
+      ItemReport report = {TypeInEncoding(record.type, TextEncoding::Ansi), record.text, record.file,
+                           record.root, ItemOutcome::Failed, ERROR_NOT_ENOUGH_MEMORY};
+      observer->OnItem(report);
+    }
+    observer->OnPassFinished(pass);
+  }
+  observer->OnListDone();
+  return totals;
+}
+
 }  // namespace
 
+// The run's path buffers (some 300 KB) live on the heap, in one block, rather than on the
+// stack of the thread that runs the removal.
 RunTotals RunPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
                     const char* launcherPath) {
-  Run run(info, infoPath, launcherPath, observer);
-  return run.Go();
+  void* memory = malloc(sizeof(Run));
+  if (!memory) return ReportNoMemory(info, observer);
+  Run* run = new (memory) Run(info, infoPath, launcherPath, observer);
+  RunTotals totals = run->Go();
+  run->~Run();
+  free(memory);
+  return totals;
 }
