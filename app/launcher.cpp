@@ -10,6 +10,7 @@
 #include "res/messages.h"
 #include "base/bounded_format.h"
 #include "base/scoped_handle.h"
+#include "base/scoped_local.h"
 #include "removal/shared/exit_codes.h"
 #include "removal/shared/launcher_link.h"
 #include "base/checked_path.h"
@@ -31,11 +32,11 @@ namespace {
 // from being renamed or replaced until the copy is running. INVALID_HANDLE_VALUE when no
 // such directory can be had.
 ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kPrivateAccess, SDDL_REVISION_1,
-                                                            &descriptor, nullptr))
+                                                            descriptor.Receive(), nullptr))
     return ScopedHandle();
-  SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
+  SECURITY_ATTRIBUTES security = {sizeof security, descriptor.Get(), FALSE};
   bool made = false;
   for (int attempt = 0; attempt < 32 && !made; ++attempt) {
     int draws[4];
@@ -45,7 +46,6 @@ ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir) {
     if (CreateDirectoryA(dir, &security)) made = true;
     else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  LocalFree(descriptor);
   if (!made) return ScopedHandle();
   wchar_t named[kWidePath];
   ScopedHandle held(MakeCheckedFormFromBytes(CP_ACP, dir, named)
@@ -223,7 +223,6 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
   bool ok = line.Assign(commandLine, static_cast<uint32_t>(start - commandLine)) &&
             line.AppendString("\"") && line.AppendString(full) && line.AppendString("\"") &&
             line.AppendString(end) && FormatCopyCommandLine(line.Text(), out);
-  line.Release();
   return ok;
 }
 

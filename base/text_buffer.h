@@ -1,8 +1,8 @@
 #pragma once
 // TextBuffer: a growable, always NUL-terminated 8-bit string that grows to exactly the
-// size asked for, for texts whose length is not known beforehand: the removal dialog's
-// info-file path and failure log, the copy's command line, lists of wide paths as bytes.
-// A plain value: no constructor work, no destructor; the owner calls Release().
+// size asked for. The removal dialog holds its info-file path and failure log in two.
+// It owns its storage, which goes with it; Release() gives it back early. Never copied,
+// so the storage has one owner and is freed once.
 // When memory cannot be had (or a size would not fit 32 bits) a call that would grow it
 // returns false and leaves the buffer as it was.
 
@@ -12,6 +12,11 @@ struct TextBuffer {
   char* chars = nullptr;    // null while empty; else holds a NUL at [length]
   uint32_t capacity = 0;    // bytes allocated, terminator included
   uint32_t length = 0;      // characters before the terminator
+
+  TextBuffer() = default;
+  ~TextBuffer() { Release(); }
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
 
   void Release();
   bool GrowTo(uint32_t n);

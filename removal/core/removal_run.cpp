@@ -34,20 +34,25 @@ class CoreObserver final : public RemovalObserver {
   bool damaged_;
 };
 
+// A run that stops before anything is removed: the message (text; null for a missing file)
+// in the log, the box and to the launcher, then the front end. The exit code.
+int Stop(const RunSettings& settings, RunFrontEnd* frontEnd, const char* text, const char* infoPath) {
+  HWND owner = frontEnd ? frontEnd->StopBoxOwner() : nullptr;
+  int code = text ? StopRun(settings, owner, text, kExitFatal)
+                  : StopNotInstalled(settings, owner, infoPath);
+  if (frontEnd) frontEnd->OnStopped();
+  return code;
+}
+
 }  // namespace
 
 int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd* frontEnd) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
   LoadResult loaded = LoadInfoFile(infoPath, &block, &size);
-  if (loaded != LoadResult::Loaded) {
-    HWND owner = frontEnd ? frontEnd->StopBoxOwner() : nullptr;
-    int code = loaded == LoadResult::NotFound
-                   ? StopNotInstalled(settings, owner, infoPath)
-                   : StopRun(settings, owner, LoadFailureText(loaded), kExitFatal);
-    if (frontEnd) frontEnd->OnStopped();
-    return code;
-  }
+  if (loaded != LoadResult::Loaded)
+    return Stop(settings, frontEnd, loaded == LoadResult::NotFound ? nullptr : LoadFailureText(loaded),
+                infoPath);
   UninstallInfo info = ReadUninstallInfo(block, size);
   if (frontEnd) frontEnd->OnListRead(info);
   bool damaged = info.damage != Damage::None;
@@ -58,7 +63,9 @@ int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd*
     if (frontEnd) frontEnd->OnDamage(line);
   }
   CoreObserver observer(settings, frontEnd, damaged);
-  RunTotals totals = RemoveInPasses(info, infoPath, &observer, settings.launcherPath);
+  RunTotals totals;
+  if (!RemoveInPasses(info, infoPath, &observer, &totals, settings.launcherPath))
+    return Stop(settings, frontEnd, msg::kNoMemory, infoPath);
   Completion completion = CompletionOf(totals, damaged);
   if (frontEnd) frontEnd->OnEnd(completion, totals);
   return ExitCodeFor(completion);

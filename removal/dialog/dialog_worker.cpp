@@ -74,7 +74,6 @@ class DialogFrontEnd final : public RunFrontEnd {
       SetCursor(dialog_->arrowCursor);
       ShowMessageBox(window_, summary.chars ? summary.Text() : msg::kNoMemory,
                      completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
-      summary.Release();
     }
     EnableWindow(GetDlgItem(window_, IDOK), TRUE);
     SetCursor(dialog_->arrowCursor);

@@ -38,11 +38,9 @@ UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
   doneImage = doneBitmap.Get();
 }
 
-// The cursors are the system's shared ones, which are never destroyed.
-UninstallDialog::~UninstallDialog() {
-  failureLog.Release();
-  infoPath.Release();
-}
+// The cursors are the system's shared ones, which are never destroyed; the text buffers
+// and bitmaps go with their members.
+UninstallDialog::~UninstallDialog() = default;
 
 void UninstallDialog::OnInitDialog() {
   Dialog::OnInitDialog();

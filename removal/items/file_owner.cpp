@@ -2,6 +2,7 @@
 
 #include <aclapi.h>
 
+#include "base/scoped_local.h"
 #include "base/system_places.h"
 
 namespace {
@@ -16,12 +17,10 @@ bool IsRunner(PSID sid) {
 
 bool OwnedByRunnerOrAdministrators(HANDLE handle) {
   PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;  // holds what owner points into
   if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                      nullptr, &descriptor) != ERROR_SUCCESS)
+                      nullptr, descriptor.Receive()) != ERROR_SUCCESS)
     return false;
-  bool trusted = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                           IsWellKnownSid(owner, WinLocalSystemSid) || IsRunner(owner));
-  LocalFree(descriptor);
-  return trusted;
+  return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                   IsWellKnownSid(owner, WinLocalSystemSid) || IsRunner(owner));
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/scoped_handle.h"
+#include "base/scoped_local.h"
 #include "base/checked_path.h"
 
 namespace {
@@ -105,13 +106,11 @@ bool FolderKeepsOthersOut(const wchar_t* named, FolderRole role) {
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      FILE_FLAG_BACKUP_SEMANTICS));
   if (!folder.Valid() || !ReachedAsNamed(folder.Get(), named, nullptr)) return false;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;
   if (GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                      nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+                      nullptr, nullptr, nullptr, nullptr, descriptor.Receive()) != ERROR_SUCCESS)
     return false;
-  bool kept = DescriptorKeepsOthersOut(descriptor, role);
-  LocalFree(descriptor);
-  return kept;
+  return DescriptorKeepsOthersOut(descriptor.Get(), role);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "base/checked_path.h"
 #include "base/system_lookup.h"
@@ -333,8 +334,15 @@ class Run {
 
 }  // namespace
 
-RunTotals RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
-                         const char* launcherPath) {
-  Run run(info, infoPath, launcherPath, observer);
-  return run.Go();
+// The run's path buffers (some 300 KB) live on the heap, in one block, rather than on the
+// stack of the thread that runs the removal.
+bool RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
+                    RunTotals* totals, const char* launcherPath) {
+  void* memory = malloc(sizeof(Run));
+  if (!memory) return false;
+  Run* run = new (memory) Run(info, infoPath, launcherPath, observer);
+  *totals = run->Go();
+  run->~Run();
+  free(memory);
+  return true;
 }

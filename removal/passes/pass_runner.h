@@ -35,8 +35,9 @@ class RemovalObserver {
   ~RemovalObserver() = default;
 };
 
-// Removes the valid part of info in the five passes; the tally of the outcomes. infoPath
-// names the file info was read from; launcherPath, when not null, the launcher that started
-// this run, whose file is removed after OnListDone; both in UTF-8.
-RunTotals RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
-                         const char* launcherPath = nullptr);
+// Removes the valid part of info in the five passes, the tally of the outcomes into totals.
+// infoPath names the file info was read from; launcherPath, when not null, the launcher that
+// started this run, whose file is removed after OnListDone; both in UTF-8. False, with
+// nothing acted on and the observer told nothing, when the run's buffers cannot be had.
+bool RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
+                    RunTotals* totals, const char* launcherPath = nullptr);

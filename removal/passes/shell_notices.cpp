@@ -43,7 +43,6 @@ uint32_t Probe(uint32_t hash, uint32_t count, uint32_t step) { return (hash + st
 
 ShellNotices::~ShellNotices() {
   free(slots_);
-  paths_.Release();
 }
 
 ShellNotices::Folder* ShellNotices::Find(const wchar_t* path, uint32_t length, uint32_t hash) {

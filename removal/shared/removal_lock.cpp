@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include "base/bounded_format.h"
+#include "base/scoped_local.h"
 #include "base/wide_text.h"
 
 /* How the name is kept from other programs:
@@ -51,14 +52,12 @@ void FoldedFullPath(const char* path, char* out) {
 // True when the object's owner is Administrators or SYSTEM.
 bool MadeByAnAdministrator(HANDLE object) {
   PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;  // holds what owner points into
   if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                      nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+                      nullptr, nullptr, descriptor.Receive()) != ERROR_SUCCESS)
     return false;
-  bool trusted = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                           IsWellKnownSid(owner, WinLocalSystemSid));
-  LocalFree(descriptor);
-  return trusted;
+  return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                   IsWellKnownSid(owner, WinLocalSystemSid));
 }
 
 }  // namespace
@@ -76,14 +75,13 @@ LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
   problem_[0] = '\0';
   char name[kLockObjectBuffer];
   RemovalLockName(infoPath, name);
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kObjectAccess, SDDL_REVISION_1,
-                                                            &descriptor, nullptr))
+                                                            descriptor.Receive(), nullptr))
     return Unguarded("its access list cannot be made", GetLastError());
-  SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
+  SECURITY_ATTRIBUTES security = {sizeof security, descriptor.Get(), FALSE};
   object_.Reset(CreateMutexA(&security, FALSE, name));
   DWORD error = GetLastError();
-  LocalFree(descriptor);
   if (!object_.Valid()) {
     if (error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_HANDLE)
       return Unguarded("another program holds its name with an object this program did not make",

@@ -128,7 +128,6 @@ void BM_FailureLog(benchmark::State& state) {
     TextBuffer log;
     Fill(paths, &log);
     bool same = log.length == expected.size() && memcmp(log.Text(), expected.data(), log.length) == 0;
-    log.Release();
     if (!same) {
       state.SkipWithError("the log does not hold the lines in order");
       break;

@@ -10,10 +10,6 @@
 
 namespace {
 
-struct Buffer : TextBuffer {
-  ~Buffer() { Release(); }
-};
-
 std::string Headline(const char* name) {
   char out[kTextBytes];
   ComposeHeadline(name, out);
@@ -27,7 +23,7 @@ std::string Done(const char* name, bool failed) {
 }
 
 std::string Summary(const TextBuffer& log, Completion completion, bool restart, uint32_t lost = 0) {
-  Buffer out;
+  TextBuffer out;
   ComposeSummary(log, completion, restart, lost, &out);
   return out.Text();
 }
@@ -69,7 +65,7 @@ TEST(RemovalTexts, LongNamesAreCutToFitEveryText) {
 }
 
 TEST(FailureSummary, ShowsTwentyLinesThenCountsTheRest) {
-  Buffer log;
+  TextBuffer log;
   for (int i = 1; i <= 23; ++i)
     AppendLog(&log, "Error deleting file: C:\\f", std::to_string(i).c_str(), "\r\n", nullptr);
   std::string s = Summary(log, Completion::SomeLeft, false);
@@ -79,7 +75,7 @@ TEST(FailureSummary, ShowsTwentyLinesThenCountsTheRest) {
   EXPECT_EQ(s, expected);
   EXPECT_EQ(Summary(log, Completion::SomeLeft, true), expected + "\r\n\r\nRestart your computer to complete the removal.");
 
-  Buffer one;
+  TextBuffer one;
   AppendLog(&one, "Error deleting file: C:\\x\r\n", nullptr);
   EXPECT_EQ(Summary(one, Completion::SomeLeft, false),
             "Some items could not be removed. You can remove them manually:\r\n\r\n"
@@ -128,14 +124,14 @@ TEST(FailureSummary, LinesByOutcome) {
   for (const Case& c : cases) {
     ItemReport report = {c.type, "X", nullptr, 0, c.outcome, 5};
     EXPECT_EQ(AddsFailureLine(report), c.listed) << int(c.type) << " " << int(c.outcome);
-    Buffer log;
+    TextBuffer log;
     if (c.listed) EXPECT_TRUE(AppendFailureLine(&log, report));
     EXPECT_EQ(std::string(log.Text()), c.line) << int(c.type) << " " << int(c.outcome);
   }
   // A Start-menu icon is named by its folder and file, as the Programs folder holds it.
   for (const char* folder : {"App", ""}) {
     ItemReport icon = {REC_STARTMENU_ICON, folder, "App.lnk", 0, ItemOutcome::ThroughLink, 0};
-    Buffer log;
+    TextBuffer log;
     EXPECT_TRUE(AppendFailureLine(&log, icon));
     EXPECT_EQ(std::string(log.Text()), std::string(folder[0] ? "App\\" : "") +
                                            "App.lnk is reached through a link, so uninstall did not delete it.\r\n");
@@ -160,12 +156,12 @@ TEST(FailureSummary, LinesByOutcome) {
     ItemReport report = {r.type, "App", r.file, 0, ItemOutcome::Failed, 0, r.refusal};
     EXPECT_EQ(AddsFailureLine(report), r.line[0] != 0)
         << int(r.refusal);
-    Buffer log;
+    TextBuffer log;
     if (r.line[0]) EXPECT_TRUE(AppendFailureLine(&log, report));
     EXPECT_EQ(std::string(log.Text()), r.line);
   }
 
-  Buffer log;
+  TextBuffer log;
   AppendLog(&log, "File C:\\a is in use; it will be deleted when the computer restarts.\r\n", nullptr);
   EXPECT_EQ(Summary(log, Completion::AtRestart, true),
             "Some files are in use. They will be deleted when you restart your computer:\r\n\r\n"
@@ -174,7 +170,7 @@ TEST(FailureSummary, LinesByOutcome) {
 }
 
 TEST(FailureLog, AppendsInOrderAndGrowsGeometrically) {
-  Buffer log;
+  TextBuffer log;
   AppendLog(&log, nullptr, "ignored", nullptr);
   EXPECT_EQ(log.length, 0u);
   uint32_t grows = 0, capacity = 0;

@@ -67,7 +67,6 @@ TEST(TempCopy, CopyCommandLineRepeatsTheWholeLineOrNothing) {
   }
   std::string tooLong(kCopyCommandLimit - head.size(), 'x');
   EXPECT_FALSE(FormatCopyCommandLine(tooLong.c_str(), &out));
-  out.Release();
 }
 
 }  // namespace

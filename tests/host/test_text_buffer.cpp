@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "base/text_buffer.h"
 
@@ -8,6 +9,8 @@
 // allocation can be seen.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define RZ_WITH_ASAN 1
 extern "C" const char* __asan_default_options() {
   return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
@@ -16,12 +19,8 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-struct Buffer : TextBuffer {
-  ~Buffer() { Release(); }
-};
-
 TEST(TextBuffer, AppendGrowsExactlyAndEmptyAppendChangesNothing) {
-  Buffer b;
+  TextBuffer b;
   b.AppendString("ab");
   EXPECT_EQ(b.capacity, 3u);
   b.AppendString("c");
@@ -35,7 +34,7 @@ TEST(TextBuffer, AppendGrowsExactlyAndEmptyAppendChangesNothing) {
 }
 
 TEST(TextBuffer, AssigningNullToEmptyBufferHoldsOnlyTheTerminator) {
-  Buffer b;
+  TextBuffer b;
   b.AssignString(nullptr);
   ASSERT_NE(b.chars, nullptr);
   EXPECT_EQ(b.capacity, 1u);
@@ -44,7 +43,7 @@ TEST(TextBuffer, AssigningNullToEmptyBufferHoldsOnlyTheTerminator) {
 }
 
 TEST(TextBuffer, ShorterAssignmentReusesStorageInPlace) {
-  Buffer b;
+  TextBuffer b;
   b.AssignString("a longer text");
   char* storage = b.chars;
   b.AssignString("short");
@@ -59,7 +58,7 @@ TEST(TextBuffer, ShorterAssignmentReusesStorageInPlace) {
 }
 
 TEST(TextBuffer, AppendAfterAssignKeepsTheText) {
-  Buffer b;
+  TextBuffer b;
   b.AssignString("C:\\App");
   b.Append("\\file.txt", 9);
   EXPECT_STREQ(b.chars, "C:\\App\\file.txt");
@@ -70,7 +69,7 @@ TEST(TextBuffer, AppendAfterAssignKeepsTheText) {
 // A buffer that cannot grow keeps what it holds and says so; a size that would wrap
 // 32 bits is refused before anything is allocated or read.
 TEST(TextBuffer, OutOfMemoryKeepsWhatItHas) {
-  Buffer b;
+  TextBuffer b;
   ASSERT_TRUE(b.AppendString("kept"));
   uint32_t capacity = b.capacity;
   EXPECT_FALSE(b.Append("never read", 0xFFFFFFFFu));
@@ -84,8 +83,29 @@ TEST(TextBuffer, OutOfMemoryKeepsWhatItHas) {
   EXPECT_STREQ(b.Text(), "kept!");
 }
 
+// The buffer owns its storage: it goes with the buffer, and a copy, which would free it
+// twice, is refused at compile time. The sanitizer poisons freed memory, which shows it.
+static_assert(!std::is_copy_constructible<TextBuffer>::value &&
+                  !std::is_copy_assignable<TextBuffer>::value,
+              "a copied buffer would free its storage twice");
+
+TEST(TextBuffer, StorageGoesWithTheBuffer) {
+#ifdef RZ_WITH_ASAN
+  const char* storage = nullptr;
+  {
+    TextBuffer b;
+    ASSERT_TRUE(b.AppendString("held"));
+    storage = b.chars;
+    ASSERT_FALSE(__asan_address_is_poisoned(storage));
+  }
+  EXPECT_TRUE(__asan_address_is_poisoned(storage));
+#else
+  GTEST_SKIP() << "needs the address sanitizer to see freed memory";
+#endif
+}
+
 TEST(TextBuffer, ReleaseEmptiesAllFields) {
-  Buffer b;
+  TextBuffer b;
   b.AppendString("x");
   b.Release();
   EXPECT_EQ(b.chars, nullptr);

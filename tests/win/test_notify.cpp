@@ -160,7 +160,8 @@ TEST(ShellNotices, TheRunTellsTheFoldersOfRemovedDirectoriesStartMenuEntriesAndF
                     Key(0x80000001u, "Software\\RzNotifyPlain")});
   UninstallInfo parsed = ReadUninstallInfo(info.data(), static_cast<uint32_t>(info.size()));
   Quiet quiet;
-  RemoveInPasses(parsed, "C:\\none\\uninst.dat", &quiet);
+  RunTotals totals;
+  ASSERT_TRUE(RemoveInPasses(parsed, "C:\\none\\uninst.dat", &quiet, &totals));
   std::string parent = dir.substr(0, dir.rfind('\\'));
   PumpUntil([&] { return Saw(SHCNE_UPDATEDIR, programs) && Saw(SHCNE_UPDATEDIR, parent); });
   EXPECT_FALSE(DirectoryExists(dir));
@@ -175,7 +176,7 @@ TEST(ShellNotices, TheRunTellsTheFoldersOfRemovedDirectoriesStartMenuEntriesAndF
   seen.clear();
   Bytes classes = Cat({Key(0x80000001u, "Software\\Classes\\.rznotify")});
   parsed = ReadUninstallInfo(classes.data(), static_cast<uint32_t>(classes.size()));
-  RemoveInPasses(parsed, "C:\\none\\uninst.dat", &quiet);
+  ASSERT_TRUE(RemoveInPasses(parsed, "C:\\none\\uninst.dat", &quiet, &totals));
   PumpUntil([&] { return SawEvent(SHCNE_ASSOCCHANGED); });
   EXPECT_TRUE(SawEvent(SHCNE_ASSOCCHANGED));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Classes\\.rznotify"));
