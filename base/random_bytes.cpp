@@ -2,16 +2,8 @@
 
 #include <windows.h>
 
-#include "base/system_lookup.h"
+// RtlGenRandom, exported by advapi32 under this name since Windows XP and imported by
+// name, so the generator is there in every process that uses it, whatever else it loads.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
 
-namespace {
-
-// RtlGenRandom, exported by advapi32 under this name since Windows XP.
-using GenRandomFn = BOOLEAN(WINAPI*)(PVOID, ULONG);
-
-}  // namespace
-
-bool FillRandom(void* out, uint32_t size) {
-  GenRandomFn generate = LookUpSystemFunction<GenRandomFn>("advapi32.dll", "SystemFunction036");
-  return generate && generate(out, size);
-}
+bool FillRandom(void* out, uint32_t size) { return SystemFunction036(out, size) != FALSE; }
