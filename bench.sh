@@ -9,6 +9,9 @@
 # with the shipped PE32 staged as the program and in fewer runs with the PE32+ beside it;
 # on a kernel that runs no 32-bit code the PE32 is left out, with a line saying so, and
 # the PE32+ is measured in full instead.
+# tests/bench/count_requests.sh counts the wineserver requests per item of the program
+# and the floors; those counts do not depend on the machine's load, and are not part of
+# this run.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)

@@ -1,6 +1,7 @@
 #include "bench_layout.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 
@@ -22,6 +23,12 @@ std::string Numbered(const char* format, int n) {
 
 Shape ShapeForFiles(int files) {
   return {files, files / kFilesPerDirectory, files / kFilesPerEntry, files / kFilesPerKey};
+}
+
+Shape ShapeFromText(const char* text) {
+  Shape shape = {};
+  if (sscanf(text, "%d:%d:%d:%d", &shape.files, &shape.directories, &shape.entries, &shape.keys) == 4) return shape;
+  return ShapeForFiles(atoi(text));
 }
 
 Layout MakeLayout(const std::string& root, const Shape& shape) {

@@ -19,6 +19,9 @@ struct Shape {
 // An installation of this many files in the proportions of 10,000 files, 500
 // directories, 200 Start-menu entries and 1,000 registry keys.
 Shape ShapeForFiles(int files);
+// "FILES" as ShapeForFiles takes it, or "FILES:DIRECTORIES:ENTRIES:KEYS" for a small
+// installation of other proportions (the request counts take one kind at a time).
+Shape ShapeFromText(const char* text);
 
 struct StartMenuEntry {
   std::string folder;  // below the Programs folder

@@ -1,7 +1,7 @@
 // The Windows-side benchmarks, run under wine64 by ./bench.sh in a throwaway prefix
 // beside reruzove.exe, spawn.exe and bench_floor.exe. Each lays out what it measures,
 // runs it, checks that everything listed went, and prints "RESULT name value" lines.
-//   bench_removal.exe removal RUNS FILES...   the whole uninstall against the floor
+//   bench_removal.exe removal RUNS FILES...   the whole uninstall against the floors
 //   bench_removal.exe threads RUNS FILES      the files pass on one, two and four threads
 //   bench_removal.exe responsive RUNS FILES   the dialog's reply time during a removal
 //   bench_removal.exe launcher RUNS           from pressing Yes to the copy's dialog
@@ -9,6 +9,8 @@
 //                                             in W of the rounds, all by default, the
 //                                             same with their windows)
 //   bench_removal.exe layout FILES            prints the layout, one item a line
+//   bench_removal.exe count KIND SHAPE        one removal, "program" or a floor's mode,
+//                                             between markers for count_requests.sh
 // In peer mode the staged peer-FILES-setup.exe (made by tests/bench/make_peer_nsi.py and
 // makensis from the layout that the layout mode prints) writes the peer's uninstaller,
 // which removes the same items as the program's uninstall information file lists.
@@ -263,9 +265,9 @@ Run RunProgram(const std::string& info, bool ping) {
   return run;
 }
 
-// The floor program in this mode on the layout, from its start through spawn.exe until
+// The floor program in this mode on the layout of this shape (bench::ShapeFromText), from its start through spawn.exe until
 // it has made its last call.
-Run RunFloor(const char* mode, int files) {
+Run RunFloor(const char* mode, const std::string& shape) {
   Run run;
   HANDLE done = CreateEventA(nullptr, TRUE, FALSE, "RzBenchFloorDone");
   HANDLE exitEvent = CreateEventA(nullptr, TRUE, FALSE, "RzBenchFloorExit");
@@ -275,7 +277,7 @@ Run RunFloor(const char* mode, int files) {
   std::string pidFile = StageDir() + "bench-floor.pid";
   double start = Now();
   StartThroughSpawner(&spawner,
-                      StageDir() + "bench_floor.exe " + mode + " " + kRoot + " " + std::to_string(files) +
+                      StageDir() + "bench_floor.exe " + mode + " " + kRoot + " " + shape +
                           " RzBenchFloorDone RzBenchFloorExit",
                       pidFile);
   // Waits in slices so that a floor which ends without finishing is told at once, with
@@ -312,29 +314,33 @@ Run RunFloor(const char* mode, int files) {
 void BenchRemoval(int runs, int files) {
   bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
   CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
-  std::vector<double> program, floor, bare, windowed, programPeak, floorPeak;
+  std::vector<double> program, floor, checked, bare, windowed, programPeak, floorPeak;
   for (int r = 0; r < runs; ++r) {
-    // The four kinds take turns at going first, so that whatever one run leaves to the
-    // file system (deletes still being written, say) falls on each kind alike.
-    Run p, f, b, w;
+    // The kinds take turns at going first, so that whatever one run leaves to the file
+    // system (deletes still being written, say) falls on each kind alike.
+    Run p, f, c, b, w;
     struct Kind {
       const char* floorMode;  // null for the program itself
       const char* what;
       Run* run;
     } kinds[] = {{nullptr, "the program", &p},
                  {"exact", "the floor", &f},
+                 {"checked", "the checked floor", &c},
                  {"bare", "the bare floor", &b},
                  {"windowed", "the windowed floor", &w}};
-    for (int k = 0; k < 4; ++k) {
-      const Kind& kind = kinds[(k + r) % 4];
+    constexpr int kKinds = sizeof kinds / sizeof kinds[0];
+    for (int k = 0; k < kKinds; ++k) {
+      const Kind& kind = kinds[(k + r) % kKinds];
       LayOut(layout);
-      *kind.run = kind.floorMode ? RunFloor(kind.floorMode, files) : RunProgram(WriteInfo(layout), false);
+      *kind.run = kind.floorMode ? RunFloor(kind.floorMode, std::to_string(files)) : RunProgram(WriteInfo(layout), false);
       CheckRemoved(layout, kind.what);
     }
-    printf("run %d of %d files: program %.1f ms (%s), floor %.1f ms, bare %.1f ms, windowed %.1f ms\n",
-           r + 1, files, p.ms, p.byEvent ? "by event" : "by look", f.ms, b.ms, w.ms);
+    printf("run %d of %d files: program %.1f ms (%s), floor %.1f ms, checked %.1f ms, bare %.1f ms, "
+           "windowed %.1f ms\n",
+           r + 1, files, p.ms, p.byEvent ? "by event" : "by look", f.ms, c.ms, b.ms, w.ms);
     program.push_back(p.ms);
     floor.push_back(f.ms);
+    checked.push_back(c.ms);
     bare.push_back(b.ms);
     windowed.push_back(w.ms);
     programPeak.push_back(p.peakKiB);
@@ -352,6 +358,11 @@ void BenchRemoval(int runs, int files) {
   Result(name + "min_ratio", *std::min_element(program.begin(), program.end()) /
                                  *std::min_element(floor.begin(), floor.end()));
   Result(name + "bare_ratio", Median(program) / Median(bare));
+  Result(name + "checked_ms", Median(checked));
+  Result(name + "checked_ratio", Median(program) / Median(checked));
+  Result(name + "checked_min_ms", *std::min_element(checked.begin(), checked.end()));
+  Result(name + "checked_min_ratio", *std::min_element(program.begin(), program.end()) /
+                                         *std::min_element(checked.begin(), checked.end()));
   Result(name + "program_peak_kib", Median(programPeak));
   Result(name + "floor_peak_kib", Median(floorPeak));
   Result(name + "info_bytes", static_cast<double>(InfoBytes(layout).size()));
@@ -370,7 +381,7 @@ void BenchThreads(int runs, int files) {
     for (int k = 0; k < 3; ++k) {
       int m = (k + r) % 3;
       LayOut(layout);
-      taken[m] = RunFloor(modes[m], files).ms;
+      taken[m] = RunFloor(modes[m], std::to_string(files)).ms;
       CheckRemoved(layout, modes[m]);
       ms[m].push_back(taken[m]);
     }
@@ -484,6 +495,36 @@ void BenchLauncher(int runs) {
   Result("launcher.yes_to_dialog_ms", Median(yesToDialog));
 }
 
+// ---- requests to the system --------------------------------------------------------
+
+// One removal of a small layout by the program's quiet run ("program": /T /VERYSILENT,
+// started through spawn.exe, which holds until the program is adopted, so that its
+// removal mode finds a parent that ends) or by the floor in that mode, between two
+// named events made on this thread: tests/bench/count_requests.sh finds them in the
+// wineserver's trace and counts the requests in between, this thread's left out.
+void CountOnce(const std::string& kind, const std::string& shape) {
+  bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeFromText(shape.c_str()));
+  CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
+  LayOut(layout);
+  std::string info = WriteInfo(layout);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "RzCountRelease");
+  if (!release) Fail("cannot create the spawner's event");
+  CloseHandle(CreateEventA(nullptr, TRUE, FALSE, "RzCountBegin"));
+  if (kind == "program") {
+    Child program;
+    if (!program.StartOrphan(ProgramPath() + " /T /VERYSILENT " + info, "RzCountRelease")) Fail("cannot start the program");
+    SetEvent(release);
+    DWORD code = program.Wait(static_cast<DWORD>(kRunBound));
+    if (code != 0) Fail("the program ended with code " + std::to_string(code));
+  } else {
+    RunFloor(kind.c_str(), shape);
+  }
+  CloseHandle(CreateEventA(nullptr, TRUE, FALSE, "RzCountEnd"));
+  CloseHandle(release);
+  CheckRemoved(layout, kind.c_str());
+  printf("counted %s on %s\n", kind.c_str(), shape.c_str());
+}
+
 // ---- against a peer uninstaller -------------------------------------------------------
 
 constexpr char kUninstallers[] = "C:\\bench\\uninstallers";  // outside every listed item
@@ -588,7 +629,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   int runs = argc > 2 ? atoi(argv[2]) : 0;
-  if (runs < 1) what.clear();
+  if (runs < 1 && what != "count") what.clear();
   if (what == "removal" && argc > 3) {
     for (int i = 3; i < argc; ++i) BenchRemoval(runs, atoi(argv[i]));
   } else if (what == "threads" && argc == 4) {
@@ -597,10 +638,12 @@ int main(int argc, char** argv) {
     BenchResponsive(runs, atoi(argv[3]));
   } else if (what == "launcher" && argc == 3) {
     BenchLauncher(runs);
+  } else if (what == "count" && argc == 4) {
+    CountOnce(argv[2], argv[3]);
   } else if (what == "peer" && (argc == 4 || argc == 5)) {
     BenchPeer(runs, atoi(argv[3]), argc == 5 ? atoi(argv[4]) : runs);
   } else {
-    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS FILES | launcher RUNS | peer RUNS FILES [WINDOWED-RUNS] | layout FILES\n");
+    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS FILES | launcher RUNS | peer RUNS FILES [WINDOWED-RUNS] | layout FILES | count KIND SHAPE\n");
     return 2;
   }
   return 0;

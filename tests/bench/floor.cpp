@@ -1,13 +1,16 @@
 // The floor of the whole-uninstall benchmark: removes an installation of bench_layout.h
 // with the system calls alone, no dialog and no file parsing, so that the program's time
 // can be set against what the system must do anyway. Usage:
-//   bench_floor.exe MODE ROOT FILES DONE-EVENT EXIT-EVENT
+//   bench_floor.exe MODE ROOT SHAPE DONE-EVENT EXIT-EVENT
+// SHAPE is a count of files or FILES:DIRECTORIES:ENTRIES:KEYS (bench::ShapeFromText).
 // MODE "exact" makes exactly the calls the removal run makes for each item, in its pass
 // order: DeleteFileA per file; RemoveDirectoryA per directory, its folder noted for the
 // shell's change notice, and the notices of the pass (told the way the program tells
 // them); one Programs folder look-up (the profile's, checked against the shell's) for
 // the run, then DeleteFileA for an icon or RemoveDirectoryA for a folder, each noted the
-// same way, and the notices of the two passes; RegDeleteKeyA per key. MODE "bare" makes one DeleteFileA,
+// same way, and the notices of the two passes; RegDeleteKeyA per key. MODE "checked" removes
+// each item through a handle checked to reach what was listed, with the program's requests
+// for that and nothing else (checked_floor.h). MODE "bare" makes one DeleteFileA,
 // RemoveDirectoryA or RegDeleteKeyA per item; MODE "threads-N" the same, with the
 // files deleted on N threads. MODE "windowed" makes the exact calls on a
 // second thread while the first shows a window and runs a message loop. Sets DONE-EVENT after the last call, then
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "bench_layout.h"
+#include "checked_floor.h"
 #include "removal/passes/programs_folder.h"
 #include "removal/passes/shell_notices.h"
 
@@ -38,11 +42,14 @@ std::string ProgramsFolder() {
 
 // The machine's keys are in the view of the program measured beside the floor (the rig
 // names it in RZ_PROGRAM_KIND), where the harness laid them out.
-void DeleteKey(const bench::RegistryKey& key) {
+REGSAM MachineView() {
   const char* kind = getenv("RZ_PROGRAM_KIND");
-  REGSAM view = kind && strcmp(kind, "pe32") == 0 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  return kind && strcmp(kind, "pe32") == 0 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+}
+
+void DeleteKey(const bench::RegistryKey& key) {
   if (key.machine)
-    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.subkey.c_str(), view, 0);
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.subkey.c_str(), MachineView(), 0);
   else
     RegDeleteKeyA(HKEY_CURRENT_USER, key.subkey.c_str());
 }
@@ -151,19 +158,21 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
                    int /*show*/) {
   if (__argc != 6) return 2;
   std::string mode = __argv[1];
-  bench::Layout layout = bench::MakeLayout(__argv[2], bench::ShapeForFiles(atoi(__argv[3])));
+  bench::Layout layout = bench::MakeLayout(__argv[2], bench::ShapeFromText(__argv[3]));
   HANDLE done = OpenEventA(EVENT_MODIFY_STATE, FALSE, __argv[4]);
   HANDLE exitEvent = OpenEventA(SYNCHRONIZE, FALSE, __argv[5]);
   // "threads-N": the bare calls, with the files deleted on N threads.
   int threads = mode.compare(0, 8, "threads-") == 0 ? atoi(mode.c_str() + 8) : 0;
   if (!done || !exitEvent ||
-      (mode != "exact" && mode != "bare" && mode != "windowed" && (threads < 1 || threads > 64)))
+      (mode != "exact" && mode != "checked" && mode != "bare" && mode != "windowed" && (threads < 1 || threads > 64)))
     return 2;
   if (mode == "windowed") {
     RemoveWindowed(layout, done);
   } else {
     if (mode == "exact")
       RemoveExact(layout);
+    else if (mode == "checked")
+      RemoveChecked(layout, ProgramsFolder(), MachineView());
     else
       RemoveBare(layout, threads > 0 ? threads : 1);
     SetEvent(done);

@@ -125,6 +125,7 @@ def wine_rows(row, wine):
         "≤ 1.10 (medians)", ratio <= 1.10)
     sizes = [n for n in (1000, 10000, 50000) if "removal.%d.ratio" % n in wine]
     for n in sizes:
+        checked_rows(row, wine, n)
         bare = removal(n, "bare_ratio")
         goal = n >= 10000
         row("The same at %s files against the bare floor: one `DeleteFileA`, `RemoveDirectoryA` or "
@@ -159,6 +160,32 @@ def wine_rows(row, wine):
         "%.0f ms" % yes, "≤ 1,000 ms", yes <= 1000)
     asked = wine["launcher.start_to_question_ms"]
     row("Launcher: from its start to the question appearing", "%.0f ms" % asked, "≤ 1,000 ms", asked <= 1000)
+
+
+CHECKED_GOAL = 1.05
+
+
+def checked_rows(row, wine, n):
+    """The program against the checked floor at n files: each item removed through a
+    handle checked to reach what was listed, with the program's requests and no others.
+    The goal holds where the start of a process no longer weighs, as against the bare
+    floor: from 10,000 files."""
+    if "removal.%d.checked_ratio" % n not in wine:
+        return
+
+    def removal(key):
+        return removal_figure(wine, n, key)
+
+    ratio = removal("checked_ratio")
+    goal = n >= 10000
+    row("The same at %s files against the checked floor: per file an open that follows no link, "
+        "the check of the path reached, the disposition and the close; per directory and Start-menu "
+        "entry the same and the attributes' read; per key the parent's open and name, the key's open "
+        "as a link and its delete" % format(n, ","),
+        "%.2f (medians %.0f ms against %.0f ms); of the shortest runs %.2f (%.0f ms against %.0f ms)"
+        % (ratio, removal("program_ms"), removal("checked_ms"), removal("checked_min_ratio"),
+           removal("program_min_ms"), removal("checked_min_ms")),
+        "≤ %.2f (medians)" % CHECKED_GOAL if goal else "—", (ratio <= CHECKED_GOAL) if goal else None)
 
 
 def thread_rows(row, threads):
