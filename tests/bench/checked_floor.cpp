@@ -47,7 +47,7 @@ bool Dispose(HANDLE handle, bool directory) {
 // Opens path without following a link at its end and checks that the handle reached the
 // object the path names; INVALID_HANDLE_VALUE (and nothing left open) otherwise.
 HANDLE OpenChecked(const std::string& path, DWORD access, DWORD flags) {
-  if (!MakeCheckedForm8(CP_ACP, path.c_str(), named)) return INVALID_HANDLE_VALUE;
+  if (!MakeCheckedFormFromBytes(CP_ACP, path.c_str(), named)) return INVALID_HANDLE_VALUE;
   HANDLE handle = OpenUnfollowed(named, access, kShareAll, flags);
   if (handle != INVALID_HANDLE_VALUE && !ReachedAsNamed(handle, named, reached)) {
     CloseHandle(handle);
@@ -115,14 +115,14 @@ bool ParentAsListed(const wchar_t* root, const wchar_t* parent, bool view32) {
   wcscpy(expected, root);
   wcscat(expected, L"\\");
   wcscat(expected, parent);
-  if (SamePathW(keyName.text, expected)) return true;
+  if (SamePath(keyName.text, expected)) return true;
   const size_t software = wcslen(root) + 9;  // root and "\Software"
   if (!view32 || wcslen(expected) < software) return false;
   wchar_t redirected[kWidePath + 160];
   memcpy(redirected, expected, software * sizeof(wchar_t));
   wcscpy(redirected + software, L"\\Wow6432Node");
   wcscat(redirected, expected + software);
-  return SamePathW(keyName.text, redirected);
+  return SamePath(keyName.text, redirected);
 }
 
 // The listed key's parent opened as the system's links lead and its path checked; then
