@@ -28,9 +28,10 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 // function checks none.
 extern "C"
 #if defined(__i386__)
-__attribute__((force_align_arg_pointer))
+    __attribute__((force_align_arg_pointer))
 #endif
-__attribute__((no_stack_protector, noreturn)) void RzStartup() {
+    __attribute__((no_stack_protector, noreturn)) void
+    RzStartup() {
   // Every system the program runs on (Windows 7 and later) knows the request: a refusal
   // means the process cannot be trusted with the heap's damage, and it ends.
   if (!HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0))
@@ -49,8 +50,8 @@ __attribute__((no_stack_protector, noreturn)) void RzStartup() {
   char* line = static_cast<char*>(malloc(room));
   if (!line || !ToUtf8(wide, -1, line, room)) ExitProcess(kExitFatal);
   char* commandLine = const_cast<char*>(SkipProgramName(line, nullptr));
-  ExitProcess(static_cast<UINT>(WinMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr,
-                                        commandLine, SW_SHOWDEFAULT)));
+  ExitProcess(static_cast<UINT>(
+      WinMain(reinterpret_cast<HINSTANCE>(&__ImageBase), nullptr, commandLine, SW_SHOWDEFAULT)));
 }
 
 // The name the system's headers give the program's main function, but called by RzStartup
@@ -60,13 +61,11 @@ __attribute__((no_stack_protector, noreturn)) void RzStartup() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine, int /*show*/) {
   ModeChoice choice = ChooseMode(commandLine);
   switch (choice.mode) {
-    case StartMode::Removal:
-      return RemoveInRemovalMode(instance, choice.text);
+    case StartMode::Removal: return RemoveInRemovalMode(instance, choice.text);
     case StartMode::Notice:
       MessageBoxA(nullptr, msg::kNotice, msg::kCaption, MB_ICONERROR);
       return 0;
-    case StartMode::Launcher:
-      return LauncherMode(choice.text);
+    case StartMode::Launcher: return LauncherMode(choice.text);
   }
   return 0;
 }

@@ -43,8 +43,10 @@ ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir) {
     if (!FillRandom(draws, sizeof draws) ||
         !FormatPrivateDirectory(tempDir, GetTickCount(), draws, dir, MAX_PATH))
       break;
-    if (CreateDirectoryA(dir, &security)) made = true;
-    else if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    if (CreateDirectoryA(dir, &security))
+      made = true;
+    else if (GetLastError() != ERROR_ALREADY_EXISTS)
+      break;
   }
   if (!made) return ScopedHandle();
   wchar_t named[kWidePath];
@@ -107,8 +109,8 @@ ScopedHandle MakeSuspendedCopyJob() {
   ScopedHandle job(CreateJobObjectW(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (job.Valid() &&
-      !SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+  if (job.Valid() && !SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                              sizeof limits))
     job.Reset();
   return job;
 }
@@ -133,8 +135,9 @@ bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const c
   startup.lpAttributeList = list;
   bool ok = InitializeProcThreadAttributeList(list, 1, 0, &size);
   bool initialised = ok;
-  ok = ok && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                       sizeof inherited, nullptr, nullptr) &&
+  ok = ok &&
+       UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                 sizeof inherited, nullptr, nullptr) &&
        CreateProcessW(copyWide, commandLine, nullptr, nullptr, TRUE,
                       CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, dirWide,
                       &startup.StartupInfo, process);
@@ -170,7 +173,8 @@ bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle*
   if (!held.Valid()) return false;
   DWORD tick = GetTickCount();
   int draws[9];
-  bool named = FillRandom(draws, sizeof draws) && FormatCopyPath(dir, tick, draws, copyPath, MAX_PATH);
+  bool named =
+      FillRandom(draws, sizeof draws) && FormatCopyPath(dir, tick, draws, copyPath, MAX_PATH);
   ScopedHandle guard = named ? WriteCopy(ownPath, copyPath) : ScopedHandle();
   ScopedHandle job = MakeSuspendedCopyJob();
   PROCESS_INFORMATION process = {};
@@ -196,7 +200,8 @@ bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle*
   // Running, the copy outlives the launcher, should that be ended before it: it finishes
   // the removal it began. Where the limit stays, the launcher still waits for it.
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  if (job.Valid()) SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (job.Valid())
+    SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
   ScopedHandle thread(process.hThread);
   copy->Reset(process.hProcess);
   return true;
@@ -210,7 +215,8 @@ bool BuildCopyCommandLine(const char* commandLine, TextBuffer* out) {
   ParseSwitches(commandLine, &switches);
   const char* value = switches.logPath;
   size_t length = switches.logPathLength;
-  if (!value || length == 0 || length >= kUtf8PathBytes) return FormatCopyCommandLine(commandLine, out);
+  if (!value || length == 0 || length >= kUtf8PathBytes)
+    return FormatCopyCommandLine(commandLine, out);
   char given[kUtf8PathBytes], full[kUtf8PathBytes];
   lstrcpynA(given, value, static_cast<int>(length + 1));
   if (IsFullPath(given)) return FormatCopyCommandLine(commandLine, out);
@@ -265,7 +271,8 @@ int LauncherMode(const char* commandLine) {
     commandLine = resolved;
   }
   TextBuffer copyLine;
-  if (!BuildCopyCommandLine(commandLine, &copyLine)) return Refuse(ask, msg::kOpenFailed, kExitFatal);
+  if (!BuildCopyCommandLine(commandLine, &copyLine))
+    return Refuse(ask, msg::kOpenFailed, kExitFatal);
   // The line was measured in UTF-16 units, so its wide form fits the copy's limit.
   wchar_t* wideLine = static_cast<wchar_t*>(malloc(kCopyCommandLimit * sizeof(wchar_t)));
   bool widened = wideLine && ToWide(CP_UTF8, copyLine.Text(), wideLine, kCopyCommandLimit);

@@ -4,5 +4,4 @@
 // for SYSTEM and Administrators, read and run (no write, no delete) for Users. So no
 // program of the user that runs without elevation can change or replace the copy.
 
-constexpr char kPrivateAccess[] =
-    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+constexpr char kPrivateAccess[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";

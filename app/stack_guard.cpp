@@ -39,7 +39,8 @@ __attribute__((no_stack_protector)) void SetStackGuard() {
 void __stack_chk_fail() {
   // Windows 7 knows no fast fail, where the interrupt would raise an ordinary exception
   // that handlers could see: there the process is terminated with the same status.
-  if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE)) FastFail(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE);
+  if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE))
+    FastFail(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE);
   TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
   __builtin_trap();
 }

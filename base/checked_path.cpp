@@ -82,7 +82,8 @@ bool FinalPathByObjectName(HANDLE handle, wchar_t* final) {
 bool ReachedAsNamed(HANDLE handle, const wchar_t* named, wchar_t* final) {
   wchar_t own[kWidePath];
   if (!final) final = own;
-  DWORD n = GetFinalPathNameByHandleW(handle, final, kWidePath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  DWORD n =
+      GetFinalPathNameByHandleW(handle, final, kWidePath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if ((n == 0 || n >= kWidePath) && !FinalPathByObjectName(handle, final)) return false;
   if (SamePath(final, named)) return true;
   // A short (8.3) name in the path: compared again in its long form. A link in the path

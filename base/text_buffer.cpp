@@ -50,9 +50,7 @@ bool TextBuffer::Append(const char* src, uint32_t count) {
   return true;
 }
 
-bool TextBuffer::AppendString(const char* s) {
-  return Append(s, static_cast<uint32_t>(strlen(s)));
-}
+bool TextBuffer::AppendString(const char* s) { return Append(s, static_cast<uint32_t>(strlen(s))); }
 
 bool TextBuffer::Assign(const char* src, uint32_t count) {
   uint32_t needed;

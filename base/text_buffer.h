@@ -9,9 +9,9 @@
 #include <cstdint>
 
 struct TextBuffer {
-  char* chars = nullptr;    // null while empty; else holds a NUL at [length]
-  uint32_t capacity = 0;    // bytes allocated, terminator included
-  uint32_t length = 0;      // characters before the terminator
+  char* chars = nullptr;  // null while empty; else holds a NUL at [length]
+  uint32_t capacity = 0;  // bytes allocated, terminator included
+  uint32_t length = 0;    // characters before the terminator
 
   TextBuffer() = default;
   ~TextBuffer() { Release(); }

@@ -20,7 +20,8 @@ bool ToUtf8(const wchar_t* text, int length, char* out, size_t room) {
 
 bool FullPathInUtf8(const char* path, char* out) {
   wchar_t wide[MAX_PATH], full[MAX_PATH];
-  DWORD n = ToWide(CP_UTF8, path, wide, MAX_PATH) ? GetFullPathNameW(wide, MAX_PATH, full, nullptr) : 0;
+  DWORD n =
+      ToWide(CP_UTF8, path, wide, MAX_PATH) ? GetFullPathNameW(wide, MAX_PATH, full, nullptr) : 0;
   if (n > 0 && n < MAX_PATH && ToUtf8(full, -1, out, kUtf8PathBytes)) return true;
   out[0] = '\0';
   return false;

@@ -29,8 +29,8 @@ struct ControlList {
   bool Add(Control* control) {
     if (count >= capacity) {
       int32_t grown = capacity + kGrowth;
-      Control** larger = static_cast<Control**>(
-          realloc(items, static_cast<size_t>(grown) * sizeof(Control*)));
+      Control** larger =
+          static_cast<Control**>(realloc(items, static_cast<size_t>(grown) * sizeof(Control*)));
       if (!larger) return false;
       items = larger;
       capacity = grown;
@@ -58,8 +58,8 @@ Control* FindControl(const ControlList<Control>& controls, int id,
                      decltype(Control::window) controlWindow) {
   for (int32_t i = 0; i < controls.count; ++i) {
     Control* control = controls.items[i];
-    bool matches = (controlWindow && control->window) ? control->window == controlWindow
-                                                      : control->id == id;
+    bool matches =
+        (controlWindow && control->window) ? control->window == controlWindow : control->id == id;
     if (matches) return control;
   }
   return nullptr;

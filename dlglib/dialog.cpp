@@ -7,9 +7,7 @@ static_assert(sizeof(LPARAM) >= sizeof(Dialog*),
 
 INT_PTR DialogControl::DrawItem(int /*id*/, DRAWITEMSTRUCT* /*drawItem*/) { return 0; }
 
-INT_PTR DialogControl::MeasureItem(int /*id*/, MEASUREITEMSTRUCT* /*measureItem*/) {
-  return 0;
-}
+INT_PTR DialogControl::MeasureItem(int /*id*/, MEASUREITEMSTRUCT* /*measureItem*/) { return 0; }
 
 INT_PTR DialogControl::Command(int /*notificationCode*/) { return 0; }
 
@@ -71,26 +69,15 @@ INT_PTR Dialog::OnNotify(NMHDR* /*header*/, WPARAM /*wparam*/) { return 0; }
 // The window is this->window: Attach has set it before WM_INITDIALOG arrives here.
 INT_PTR Dialog::DialogProc(HWND /*window*/, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_DESTROY:
-      OnDestroy();
-      return 1;
-    case WM_DRAWITEM:
-      return OnDrawItem(wparam, reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
-    case WM_MEASUREITEM:
-      return OnMeasureItem(wparam, reinterpret_cast<MEASUREITEMSTRUCT*>(lparam));
-    case WM_DELETEITEM:
-      return OnDeleteItem(wparam, lparam);
-    case WM_COMPAREITEM:
-      return OnCompareItem(wparam, lparam);
-    case WM_NOTIFY:
-      return OnNotify(reinterpret_cast<NMHDR*>(lparam), wparam);
-    case WM_INITDIALOG:
-      OnInitDialog();
-      return InitDialogResult(wparam);
-    case WM_COMMAND:
-      return OnCommand(wparam, lparam);
-    default:
-      return 0;
+    case WM_DESTROY: OnDestroy(); return 1;
+    case WM_DRAWITEM: return OnDrawItem(wparam, reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
+    case WM_MEASUREITEM: return OnMeasureItem(wparam, reinterpret_cast<MEASUREITEMSTRUCT*>(lparam));
+    case WM_DELETEITEM: return OnDeleteItem(wparam, lparam);
+    case WM_COMPAREITEM: return OnCompareItem(wparam, lparam);
+    case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lparam), wparam);
+    case WM_INITDIALOG: OnInitDialog(); return InitDialogResult(wparam);
+    case WM_COMMAND: return OnCommand(wparam, lparam);
+    default: return 0;
   }
 }
 
@@ -133,8 +120,7 @@ DisabledWindows DisableOwnedWindows(HWND owner) {
   if (found == 0) return record;
   record.windows = static_cast<HWND*>(malloc(found * sizeof(HWND)));
   if (!record.windows) return record;
-  for (HWND w = GetTopWindow(nullptr); w && record.count < found;
-       w = GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w = GetTopWindow(nullptr); w && record.count < found; w = GetWindow(w, GW_HWNDNEXT)) {
     if (!IsEnabledOwnedWindow(w, owner)) continue;
     record.windows[record.count++] = w;
     EnableWindow(w, FALSE);

@@ -37,7 +37,8 @@ inline constexpr const char kWorkerFailed[] =
     "on memory.  Try running Uninstall again after closing all other running "
     "applications.";
 
-inline constexpr const char kAlreadyRunning[] = "The removal of this application is already under way.";
+inline constexpr const char kAlreadyRunning[] =
+    "The removal of this application is already under way.";
 
 // Filled in with the byte offset of the first damaged record; shown in the failure box
 // and written to the log alike.

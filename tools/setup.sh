@@ -23,6 +23,7 @@ want_pkg bubblewrap
 want_pkg googletest
 want_pkg libbenchmark-dev
 want_pkg clang
+want_pkg clang-format
 want_pkg libclang-rt-dev
 want_pkg python3
 want_pkg imagemagick

@@ -99,14 +99,12 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR command
                    int /*show*/) {
   unicode = commandLine && std::strstr(commandLine, "--unicode") != nullptr;
   HMODULE program = LoadLibraryExA(BesideThisTool("reruzove.exe").c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE |
-                                       LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!program) return 1;
-  check = static_cast<HBITMAP>(LoadImageA(program, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP,
-                                          0, 0, LR_LOADMAP3DCOLORS));
+  check = static_cast<HBITMAP>(
+      LoadImageA(program, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
   if (!check) return 1;
-  INT_PTR result =
-      DialogBoxParamA(program, MAKEINTRESOURCEA(IDD_REMOVE), nullptr, DialogProc, 0);
+  INT_PTR result = DialogBoxParamA(program, MAKEINTRESOURCEA(IDD_REMOVE), nullptr, DialogProc, 0);
   DeleteObject(check);
   FreeLibrary(program);
   return result == IDOK ? 0 : 1;

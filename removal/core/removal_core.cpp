@@ -50,4 +50,3 @@ const char* LoadFailureText(LoadResult result) {
   }
   return msg::kReadFailed;
 }
-

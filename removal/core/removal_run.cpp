@@ -36,7 +36,8 @@ class CoreObserver final : public RemovalObserver {
 
 // A run that stops before anything is removed: the message (text; null for a missing file)
 // in the log, the box and to the launcher, then the front end. The exit code.
-int Stop(const RunSettings& settings, RunFrontEnd* frontEnd, const char* text, const char* infoPath) {
+int Stop(const RunSettings& settings, RunFrontEnd* frontEnd, const char* text,
+         const char* infoPath) {
   HWND owner = frontEnd ? frontEnd->StopBoxOwner() : nullptr;
   int code = text ? StopRun(settings, owner, text, kExitFatal)
                   : StopNotInstalled(settings, owner, infoPath);
@@ -51,8 +52,8 @@ int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd*
   uint32_t size = 0;
   LoadResult loaded = LoadInfoFile(infoPath, &block, &size);
   if (loaded != LoadResult::Loaded)
-    return Stop(settings, frontEnd, loaded == LoadResult::NotFound ? nullptr : LoadFailureText(loaded),
-                infoPath);
+    return Stop(settings, frontEnd,
+                loaded == LoadResult::NotFound ? nullptr : LoadFailureText(loaded), infoPath);
   UninstallInfo info = ReadUninstallInfo(block, size);
   if (frontEnd) frontEnd->OnListRead(info);
   bool damaged = info.damage != Damage::None;

@@ -20,5 +20,6 @@ int StopRun(const RunSettings& settings, HWND owner, const char* text, int code,
 int StopNotInstalled(const RunSettings& settings, HWND owner, const char* infoPath) {
   settings.log->Line("Not installed: the uninstall information file ", infoPath, " does not exist",
                      nullptr);
-  return StopRun(settings, owner, msg::kOpenFailed, settings.ShowsBoxes() ? kExitFatal : kExitNotInstalled);
+  return StopRun(settings, owner, msg::kOpenFailed,
+                 settings.ShowsBoxes() ? kExitFatal : kExitNotInstalled);
 }

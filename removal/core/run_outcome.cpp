@@ -1,6 +1,5 @@
 #include "removal/core/run_outcome.h"
 
-
 namespace {
 
 // By ItemOutcome. A directory kept because it still holds what nobody listed was kept on

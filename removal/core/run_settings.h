@@ -10,10 +10,10 @@
 
 struct RunSettings {
   Quietness quietness = Quietness::Interactive;
-  bool suppressBoxes = false;     // /SUPPRESSMSGBOXES
-  RunLog* log = nullptr;          // always present; may be closed
-  LauncherLink* link = nullptr;   // null when no launcher waits for this run
+  bool suppressBoxes = false;    // /SUPPRESSMSGBOXES
+  RunLog* log = nullptr;         // always present; may be closed
+  LauncherLink* link = nullptr;  // null when no launcher waits for this run
   const char* launcherPath = nullptr;
-  HANDLE launcher = nullptr;      // the waiting launcher's process, or null
+  HANDLE launcher = nullptr;  // the waiting launcher's process, or null
   bool ShowsBoxes() const { return BoxesShown(quietness, suppressBoxes); }
 };

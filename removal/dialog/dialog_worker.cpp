@@ -53,7 +53,9 @@ class DialogFrontEnd final : public RunFrontEnd {
     SetItemText(window_, IDC_HEADLINE, text);
     ShowDone(Completion::Removed);
   }
-  void OnDamage(const char* line) override { Keep(AppendLog(&dialog_->failureLog, line, "\r\n", nullptr)); }
+  void OnDamage(const char* line) override {
+    Keep(AppendLog(&dialog_->failureLog, line, "\r\n", nullptr));
+  }
   void OnPassStarted(int pass) override {
     ShowWindow(GetDlgItem(window_, kPassMarkers[pass]), SW_SHOW);
     SetMarker(kPassMarkers[pass], dialog_->arrowImage);
@@ -69,8 +71,8 @@ class DialogFrontEnd final : public RunFrontEnd {
     ShowWindow(GetDlgItem(window_, IDC_DONE_TEXT), SW_SHOW);
     if (completion != Completion::Removed && dialog_->settings->ShowsBoxes()) {
       TextBuffer summary;
-      ComposeSummary(dialog_->failureLog, completion, totals.Of(ItemOutcome::AtRestart) > 0, lostLines_,
-                     &summary);
+      ComposeSummary(dialog_->failureLog, completion, totals.Of(ItemOutcome::AtRestart) > 0,
+                     lostLines_, &summary);
       SetCursor(dialog_->arrowCursor);
       ShowMessageBox(window_, summary.chars ? summary.Text() : msg::kNoMemory,
                      completion == Completion::SomeLeft ? MB_ICONWARNING : MB_ICONINFORMATION);
@@ -78,7 +80,8 @@ class DialogFrontEnd final : public RunFrontEnd {
     EnableWindow(GetDlgItem(window_, IDOK), TRUE);
     SetCursor(dialog_->arrowCursor);
     // A silent run closes its dialog itself, as OK would.
-    if (dialog_->settings->quietness != Quietness::Interactive) PostMessageA(window_, WM_COMMAND, IDOK, 0);
+    if (dialog_->settings->quietness != Quietness::Interactive)
+      PostMessageA(window_, WM_COMMAND, IDOK, 0);
   }
 
  private:
@@ -92,7 +95,8 @@ class DialogFrontEnd final : public RunFrontEnd {
     if (!appended) ++lostLines_;
   }
   void SetMarker(int marker, HGDIOBJ image) {
-    SendMessageA(GetDlgItem(window_, marker), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+    SendMessageA(GetDlgItem(window_, marker), STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(image));
   }
 
   RemovalShare* dialog_;

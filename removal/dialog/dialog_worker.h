@@ -24,8 +24,8 @@ struct RemovalShare {
   TextBuffer infoPath;          // the uninstall information file, from the command line
   TextBuffer failureLog;        // one line per item the run could not remove
   HCURSOR arrowCursor = nullptr;
-  HGDIOBJ arrowImage = nullptr;  // the markers' bitmaps: the current pass's arrow and the
-  HGDIOBJ doneImage = nullptr;   // finished passes' check, the dialog's to the end
+  HGDIOBJ arrowImage = nullptr;           // the markers' bitmaps: the current pass's arrow and the
+  HGDIOBJ doneImage = nullptr;            // finished passes' check, the dialog's to the end
   const RunSettings* settings = nullptr;  // quietness, log and launcher of this run
   int exitCode = kExitCodeNotSet;         // set by the worker, or by a failure to start it
 };

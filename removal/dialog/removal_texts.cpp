@@ -16,7 +16,8 @@ constexpr char kGenericHeadline[] =
     "Uninstall is now removing the following application components from your computer:";
 constexpr char kDoneEnd[] = " has been successfully removed from your computer.";
 constexpr char kGenericDone[] = "The application has been successfully removed from your computer.";
-constexpr char kFailedEnd[] = " was removed from your computer, but some items could not be removed.";
+constexpr char kFailedEnd[] =
+    " was removed from your computer, but some items could not be removed.";
 constexpr char kGenericFailed[] =
     "The application was removed from your computer, but some items could not be removed.";
 constexpr char kRestartEnd[] = " was removed. Restart your computer to complete the removal.";
@@ -28,7 +29,8 @@ constexpr char kRestartHeading[] =
 constexpr char kRestartClosing[] = "Restart your computer to complete the removal.";
 
 // The longest name that fits the headline; the other texts cut it to the same length.
-constexpr size_t kNameRoom = kTextBuffer - 1 - (sizeof kHeadlineStart - 1) - (sizeof kHeadlineEnd - 1);
+constexpr size_t kNameRoom =
+    kTextBuffer - 1 - (sizeof kHeadlineStart - 1) - (sizeof kHeadlineEnd - 1);
 static_assert(kNameRoom + sizeof kFailedEnd <= kTextBuffer, "the failure text holds the name");
 static_assert(kNameRoom + sizeof kDoneEnd <= kTextBuffer, "the completion text holds the name");
 static_assert(kNameRoom + sizeof kRestartEnd <= kTextBuffer, "the restart text holds the name");
@@ -44,8 +46,8 @@ void ComposeHeadline(const char* name, char* out) {
     FormatBounded(out, kTextBytes, "%s", kGenericHeadline);
     return;
   }
-  FormatBounded(out, kTextBytes, "%s%.*s%s", kHeadlineStart, static_cast<int>(NameLength(name)), name,
-           kHeadlineEnd);
+  FormatBounded(out, kTextBytes, "%s%.*s%s", kHeadlineStart, static_cast<int>(NameLength(name)),
+                name, kHeadlineEnd);
 }
 
 void ComposeDoneText(const char* name, Completion completion, char* out) {
@@ -63,8 +65,8 @@ void ComposeDoneText(const char* name, Completion completion, char* out) {
   if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
 
-void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
-                    uint32_t lostLines, TextBuffer* out) {
+void ComposeSummary(const TextBuffer& log, Completion completion, bool restart, uint32_t lostLines,
+                    TextBuffer* out) {
   out->AssignString(completion == Completion::SomeLeft ? kSummaryHeading : kRestartHeading);
   out->AppendString("\r\n\r\n");
   const char* p = log.Text();
@@ -117,8 +119,10 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
   const bool elsewhere = report.outcome == ItemOutcome::Failed && report.error == 0 &&
                          report.refusal == Refusal::ProgramsElsewhere;
   if (report.outcome == ItemOutcome::ThroughLink || elsewhere) {
-    static const char kThroughLink[] = " is reached through a link, so uninstall did not delete it.\r\n";
-    static const char kElsewhere[] = " is not in this user's Start menu, so uninstall did not delete it.\r\n";
+    static const char kThroughLink[] =
+        " is reached through a link, so uninstall did not delete it.\r\n";
+    static const char kElsewhere[] =
+        " is not in this user's Start menu, so uninstall did not delete it.\r\n";
     const char* why = elsewhere ? kElsewhere : kThroughLink;
     if (report.type == REC_STARTMENU_ICON && report.file)
       return AppendLog(log, t, t[0] ? "\\" : "", report.file, why, nullptr);
@@ -128,14 +132,14 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
   if (!type || !type->failureText) return true;
   bool directory = report.type == REC_DIRECTORY;
   switch (report.outcome) {
-    case ItemOutcome::Failed:
-      return AppendLog(log, type->failureText, t, "\r\n", nullptr);
+    case ItemOutcome::Failed: return AppendLog(log, type->failureText, t, "\r\n", nullptr);
     case ItemOutcome::AtRestart:
       if (report.type == REC_FILE)
-        return AppendLog(log, "File ", t, " is in use; it will be deleted when the computer restarts.\r\n",
-                         nullptr);
+        return AppendLog(log, "File ", t,
+                         " is in use; it will be deleted when the computer restarts.\r\n", nullptr);
       if (directory)
-        return AppendLog(log, "Directory ", t, " will be deleted when the computer restarts.\r\n", nullptr);
+        return AppendLog(log, "Directory ", t, " will be deleted when the computer restarts.\r\n",
+                         nullptr);
       break;
     case ItemOutcome::KeptNotEmpty:
       if (directory)
@@ -143,12 +147,12 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
                          nullptr);
       break;
     case ItemOutcome::ReadOnlyLinked:
-      return AppendLog(log, "File ", t, " is read-only and has other names, so uninstall did not delete it.\r\n",
+      return AppendLog(log, "File ", t,
+                       " is read-only and has other names, so uninstall did not delete it.\r\n",
                        nullptr);
     case ItemOutcome::Removed:
     case ItemOutcome::AlreadyGone:
-    case ItemOutcome::ThroughLink:
-      break;
+    case ItemOutcome::ThroughLink: break;
   }
   return true;
 }

@@ -13,7 +13,7 @@
 
 constexpr uint32_t kTextBuffer = 260;  // the dialog texts' room in characters, terminator included
 constexpr uint32_t kTextBytes = 3 * kTextBuffer;  // their buffer in UTF-8: 3 bytes a character
-constexpr uint32_t kSummaryLines = 20;  // failure lines shown before "... and N more."
+constexpr uint32_t kSummaryLines = 20;            // failure lines shown before "... and N more."
 
 // The longest display name the headline holds, in UTF-16 units (a character beyond the
 // Basic Multilingual Plane takes two); every text cuts a longer one to it.
@@ -27,8 +27,8 @@ void ComposeDoneText(const char* name, Completion completion, char* out);
 // The summary box's text: its heading, a blank line, the first lines of the log, a
 // count of the rest, then (for files in use) that a restart completes the removal, and
 // how many lines were lost for lack of memory. The log holds lines ended by "\r\n".
-void ComposeSummary(const TextBuffer& log, Completion completion, bool restart,
-                    uint32_t lostLines, TextBuffer* out);
+void ComposeSummary(const TextBuffer& log, Completion completion, bool restart, uint32_t lostLines,
+                    TextBuffer* out);
 
 // Whether the item adds a line to the log, by its outcome's rule (core/run_outcome.h): not
 // for an item that went, nor for a Start-menu entry left for a reason of its own.

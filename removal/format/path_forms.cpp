@@ -104,7 +104,8 @@ bool LiteralFormIsPlain(const char* path, LeadByteTest isLeadByte) {
     }
     size_t length = i - start;
     const char* part = rest + start;
-    bool dots = (length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.');
+    bool dots =
+        (length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.');
     if (length == 0 || dots || part[length - 1] == '.' || part[length - 1] == ' ') return false;
     start = i + 1;
   }

@@ -25,8 +25,7 @@ Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& progr
   const bool utf8 = EncodingOf(record.type) == TextEncoding::Utf8;
   if (utf8) isLeadByte = nullptr;  // no byte of UTF-8 text looks like a "\" it is not
   switch (PassOf(record.type)) {
-    case RecordPass::None:
-      return Refusal::None;
+    case RecordPass::None: return Refusal::None;
     case RecordPass::Files:
       if (!(utf8 ? LongFileFits(text) : FileFits(text))) return Refusal::DoesNotFit;
       return FormRefusal(text, isLeadByte);
@@ -43,7 +42,8 @@ Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& progr
     case RecordPass::StartMenuIcons:
     case RecordPass::StartMenuFolders: {
       const char* file = PassOf(record.type) == RecordPass::StartMenuIcons ? record.file : nullptr;
-      if (HasSlashAfterLeadByte(text, isLeadByte) || (file && HasSlashAfterLeadByte(file, isLeadByte)))
+      if (HasSlashAfterLeadByte(text, isLeadByte) ||
+          (file && HasSlashAfterLeadByte(file, isLeadByte)))
         return Refusal::SlashAfterLeadByte;
       // A name that adds nothing would address the Programs folder itself, and one that
       // climbs out of it something no installer put there.
@@ -68,8 +68,7 @@ Refusal RefusalOf(const UninstallRecord& record, const ProgramsFolderText& progr
     case RecordPass::Registry:
       if (!IsPredefinedRoot(record.root)) return Refusal::RootNotAllowed;
       if (text[0] == '\0') return Refusal::EmptySubkey;
-      return (utf8 ? LongSubkeyFits(text) : SubkeyFits(text)) ? Refusal::None
-                                                              : Refusal::DoesNotFit;
+      return (utf8 ? LongSubkeyFits(text) : SubkeyFits(text)) ? Refusal::None : Refusal::DoesNotFit;
   }
   return Refusal::None;
 }

@@ -8,21 +8,21 @@
 #include "removal/format/uninstall_info.h"
 
 enum class Refusal {
-  None,              // acted on
-  DoesNotFit,        // the path, the subkey or the Start-menu path built from it is too long
-  Wildcard,          // a directory path with "*" or "?", which the system reads as a pattern
-  TrimmedName,       // a directory whose last part, or a Start-menu part, ends in a dot or blank
-  OutsidePrograms,   // a Start-menu name that adds nothing to the Programs folder or leaves it
-  NoProgramsFolder,  // a Start-menu record where the Programs folder cannot be told
-  ProgramsElsewhere, // a Start-menu record while the user's shell folders put Programs
-                     // elsewhere than the Programs folder of the user's profile
-  RootNotAllowed,    // a registry root that is not one of the predefined keys
-  EmptySubkey,       // a registry record whose empty subkey would address the root itself
-  DevicePath,        // a file or directory in the device namespace ("\\.\"), or a "\\?\"
-                     // path that names neither a drive's file nor a share's
-  LiteralNotPlain,   // a "\\?\" path with a "/", an empty, "." or ".." part, or a part that
-                     // ends in a dot or blank, which that form leaves as they stand
-  ThisMachine,       // a share path that names this machine or an administrative share
+  None,                // acted on
+  DoesNotFit,          // the path, the subkey or the Start-menu path built from it is too long
+  Wildcard,            // a directory path with "*" or "?", which the system reads as a pattern
+  TrimmedName,         // a directory whose last part, or a Start-menu part, ends in a dot or blank
+  OutsidePrograms,     // a Start-menu name that adds nothing to the Programs folder or leaves it
+  NoProgramsFolder,    // a Start-menu record where the Programs folder cannot be told
+  ProgramsElsewhere,   // a Start-menu record while the user's shell folders put Programs
+                       // elsewhere than the Programs folder of the user's profile
+  RootNotAllowed,      // a registry root that is not one of the predefined keys
+  EmptySubkey,         // a registry record whose empty subkey would address the root itself
+  DevicePath,          // a file or directory in the device namespace ("\\.\"), or a "\\?\"
+                       // path that names neither a drive's file nor a share's
+  LiteralNotPlain,     // a "\\?\" path with a "/", an empty, "." or ".." part, or a part that
+                       // ends in a dot or blank, which that form leaves as they stand
+  ThisMachine,         // a share path that names this machine or an administrative share
   SlashAfterLeadByte,  // an ANSI path whose "/" follows a double-byte lead byte
 };
 

@@ -23,9 +23,9 @@ enum : int8_t {
 // over as unknown types, so none of them ever reads UTF-8 as ANSI.
 constexpr int8_t kUtf8TypeOffset = 64;
 enum : int8_t {
-  REC_REGISTRY_KEY_UTF8 = REC_REGISTRY_KEY + kUtf8TypeOffset,  // 65
-  REC_DIRECTORY_UTF8 = REC_DIRECTORY + kUtf8TypeOffset,        // 66
-  REC_FILE_UTF8 = REC_FILE + kUtf8TypeOffset,                  // 67
+  REC_REGISTRY_KEY_UTF8 = REC_REGISTRY_KEY + kUtf8TypeOffset,          // 65
+  REC_DIRECTORY_UTF8 = REC_DIRECTORY + kUtf8TypeOffset,                // 66
+  REC_FILE_UTF8 = REC_FILE + kUtf8TypeOffset,                          // 67
   REC_STARTMENU_FOLDER_UTF8 = REC_STARTMENU_FOLDER + kUtf8TypeOffset,  // 68
   REC_STARTMENU_ICON_UTF8 = REC_STARTMENU_ICON + kUtf8TypeOffset,      // 69
   REC_APP_NAME_UTF8 = REC_APP_NAME + kUtf8TypeOffset,                  // 70
@@ -59,12 +59,12 @@ constexpr size_t kRecordPassCount = 5;  // the passes after None
 
 struct RecordType {
   int8_t type;
-  const char* name;       // the tool's word for it: its manifest entry and dump's type column
+  const char* name;  // the tool's word for it: its manifest entry and dump's type column
   RecordStrings strings;
   RecordPass pass;
-  bool onlyFirst;         // read and used only as the file's first record (the name)
-  bool registryView64;    // a registry record that addresses the 64-bit view
-  const char* logWord;    // what the run's log calls an item of this type
+  bool onlyFirst;       // read and used only as the file's first record (the name)
+  bool registryView64;  // a registry record that addresses the 64-bit view
+  const char* logWord;  // what the run's log calls an item of this type
   // The failure box's words before an item of this type that could not be removed;
   // null for the types the box does not list (the Start menu is the user's).
   const char* failureText;

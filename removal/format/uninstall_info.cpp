@@ -21,8 +21,7 @@ const char* StringIn(const uint8_t* bytes, uint32_t at, uint32_t end, uint32_t* 
 
 // Reads the record at offset, which the caller knows starts before size. Returns the
 // damage, if any; fills *record otherwise.
-Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset,
-                   UninstallRecord* record) {
+Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset, UninstallRecord* record) {
   uint32_t left = size - offset;
   if (left < kRecordHeaderSize) return Damage::HeaderPastEnd;
   const uint8_t* p = bytes + offset;

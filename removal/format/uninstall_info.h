@@ -26,23 +26,23 @@ enum class Damage {
 const char* DamageDescription(Damage damage);
 
 struct UninstallRecord {
-  uint32_t offset;     // of the record's first byte
+  uint32_t offset;  // of the record's first byte
   int8_t type;
   uint32_t length;
   // The payload's strings, read for the known types and for a name record that is first;
   // null otherwise (the payload of a type that is passed over is not looked at). In the
   // ANSI code page or in UTF-8, as EncodingOf(type) tells; UTF-8 text is well formed.
-  const char* text;    // path, folder name, subkey path or display name
-  const char* file;    // RecordStrings::TextAndFile (icons): the icon's file name
-  uint32_t root;       // RecordStrings::RootAndText (keys): the root key as the file holds it
+  const char* text;  // path, folder name, subkey path or display name
+  const char* file;  // RecordStrings::TextAndFile (icons): the icon's file name
+  uint32_t root;     // RecordStrings::RootAndText (keys): the root key as the file holds it
 };
 
 struct UninstallInfo {
   const uint8_t* bytes = nullptr;
   uint32_t size = 0;
-  uint32_t validEnd = 0;        // records that start before this are usable
+  uint32_t validEnd = 0;  // records that start before this are usable
   Damage damage = Damage::None;
-  uint32_t damageOffset = 0;    // offset of the first damaged record
+  uint32_t damageOffset = 0;      // offset of the first damaged record
   const char* appName = nullptr;  // the name when the first record is a valid name record
   TextEncoding appNameEncoding = TextEncoding::Ansi;  // the name's encoding
 };

@@ -24,7 +24,9 @@ constexpr DWORD kDispositionDelete = 0x1, kPosixSemantics = 0x2, kIgnoreReadOnly
 // acts on one thread.
 bool olderDispositionOnly = false;
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 // Errors a delete gets through its handle while some process has the file open or mapped:
 // a running program's own file is refused with access denied.
@@ -37,8 +39,8 @@ bool IsInUse(DWORD error) {
 struct Item {
   ScopedHandle owner;
   HANDLE handle = INVALID_HANDLE_VALUE;  // owner's, once opened
-  wchar_t named[kWidePath];  // the checked form of the listed path
-  wchar_t final[kWidePath];  // the path the handle reached, once checked, in plain form
+  wchar_t named[kWidePath];              // the checked form of the listed path
+  wchar_t final[kWidePath];              // the path the handle reached, once checked, in plain form
   DWORD error = 0;
 };
 
@@ -77,7 +79,8 @@ ActionResult Unopened(Reach reach, const Item& item) {
 DWORD Dispose(HANDLE handle, bool directory) {
   if (!directory && !olderDispositionOnly) {
     DispositionEx request = {kDispositionDelete | kPosixSemantics | kIgnoreReadOnly};
-    if (SetFileInformationByHandle(handle, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kDispositionInfoEx),
+    if (SetFileInformationByHandle(handle,
+                                   static_cast<FILE_INFO_BY_HANDLE_CLASS>(kDispositionInfoEx),
                                    &request, sizeof request))
       return 0;
     DWORD error = GetLastError();
@@ -87,8 +90,9 @@ DWORD Dispose(HANDLE handle, bool directory) {
     olderDispositionOnly = true;
   }
   FILE_DISPOSITION_INFO request = {TRUE};
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &request, sizeof request) ? 0
-                                                                                           : GetLastError();
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &request, sizeof request)
+             ? 0
+             : GetLastError();
 }
 
 bool Attributes(HANDLE handle, FILE_BASIC_INFO* info) {
@@ -136,7 +140,8 @@ bool HoldsOnlyScheduled(HANDLE handle, const wchar_t* dir, const RestartSchedule
 // where no other account can change its folders (directory: the path's own last part
 // among them), since the system deletes it by name at boot.
 bool ScheduleAtRestart(const wchar_t* final, bool directory, RestartSchedule* schedule) {
-  if (!PathKeepsOthersOut(final, directory) || !MoveFileExW(final, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+  if (!PathKeepsOthersOut(final, directory) ||
+      !MoveFileExW(final, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
     return false;
   schedule->Add(final);  // without room, a directory holding it is only kept, not lost
   return true;
@@ -177,7 +182,8 @@ Move MoveAndSchedule(HANDLE handle, const wchar_t* final, RestartSchedule* sched
   for (int attempt = 0; attempt < 4; ++attempt) {
     uint32_t draws[2];
     if (!FillRandom(draws, sizeof draws)) return Move::NotMoved;
-    for (int i = 0; i < 16; ++i) moved[n + i] = L"0123456789abcdef"[(draws[i / 8] >> (4 * (i % 8))) & 0xf];
+    for (int i = 0; i < 16; ++i)
+      moved[n + i] = L"0123456789abcdef"[(draws[i / 8] >> (4 * (i % 8))) & 0xf];
     memcpy(moved + n + 16, L".tmp", 5 * sizeof(wchar_t));
     if (RenameTo(handle, moved)) {
       if (MoveFileExW(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
@@ -188,7 +194,8 @@ Move MoveAndSchedule(HANDLE handle, const wchar_t* final, RestartSchedule* sched
       // Back where it was listed.
       return RenameTo(handle, final) ? Move::NotMoved : Move::Stranded;
     }
-    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return Move::NotMoved;
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
+      return Move::NotMoved;
   }
   return Move::NotMoved;
 }
@@ -199,8 +206,11 @@ Move MoveAndSchedule(HANDLE handle, const wchar_t* final, RestartSchedule* sched
 ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DWORD error) {
   Item item;
   Reach reach = Open(path, FILE_READ_ATTRIBUTES, 0, &item);
-  if (reach != Reach::Opened) return reach == Reach::ThroughLink ? Unopened(reach, item) : ActionResult{ItemOutcome::Failed, error};
-  if (schedule && ScheduleAtRestart(item.final, false, schedule)) return {ItemOutcome::AtRestart, 0};
+  if (reach != Reach::Opened)
+    return reach == Reach::ThroughLink ? Unopened(reach, item)
+                                       : ActionResult{ItemOutcome::Failed, error};
+  if (schedule && ScheduleAtRestart(item.final, false, schedule))
+    return {ItemOutcome::AtRestart, 0};
   return {ItemOutcome::Failed, error};
 }
 
@@ -208,13 +218,14 @@ ActionResult ScheduleHeldFile(const wchar_t* path, RestartSchedule* schedule, DW
 // when it is empty: KeptNotEmpty when it is not, with *item still open on it for the
 // caller.
 ActionResult RemoveEmptyDirectory(const wchar_t* path, DWORD access, Item* item) {
-  Reach reach = Open(path, DELETE | FILE_READ_ATTRIBUTES | access, FILE_FLAG_BACKUP_SEMANTICS, item);
+  Reach reach =
+      Open(path, DELETE | FILE_READ_ATTRIBUTES | access, FILE_FLAG_BACKUP_SEMANTICS, item);
   if (reach != Reach::Opened) return Unopened(reach, *item);
   FILE_BASIC_INFO basic;
   if (!Attributes(item->handle, &basic)) return {ItemOutcome::Failed, GetLastError()};
   // A file named as a directory is not the directory's to remove.
   DWORD error = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Dispose(item->handle, true)
-                                                                   : ERROR_DIRECTORY;
+                                                                  : ERROR_DIRECTORY;
   if (error == 0) return {ItemOutcome::Removed, 0};
   if (error == ERROR_DIR_NOT_EMPTY) return {ItemOutcome::KeptNotEmpty, 0};
   return {ItemOutcome::Failed, error};
@@ -234,8 +245,10 @@ bool RestartSchedule::Holds(const wchar_t* path) const {
 void RestartSchedule::UseOwnDirectory() {
   DWORD n = GetModuleFileNameW(nullptr, privateDir, MAX_PATH);
   wchar_t* slash = n > 0 && n < MAX_PATH ? wcsrchr(privateDir, L'\\') : nullptr;
-  if (slash) *slash = L'\0';
-  else privateDir[0] = L'\0';
+  if (slash)
+    *slash = L'\0';
+  else
+    privateDir[0] = L'\0';
 }
 
 void RestartSchedule::Finish() {
@@ -269,7 +282,8 @@ ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
   if (error == ERROR_ACCESS_DENIED && Attributes(item.handle, &basic) &&
       (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
     BY_HANDLE_FILE_INFORMATION about;
-    if (!GetFileInformationByHandle(item.handle, &about)) return {ItemOutcome::Failed, GetLastError()};
+    if (!GetFileInformationByHandle(item.handle, &about))
+      return {ItemOutcome::Failed, GetLastError()};
     if (about.nNumberOfLinks != 1) return {ItemOutcome::ReadOnlyLinked, 0};
     if (SetAttributes(item.handle, basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY)) {
       cleared = true;
@@ -286,7 +300,8 @@ ActionResult RemoveFileItem(const wchar_t* path, RestartSchedule* schedule) {
   // otherwise be refused then too.
   if (schedule && IsInUse(error)) {
     Move move = MoveAndSchedule(item.handle, item.final, schedule);
-    if (move == Move::Scheduled || (move == Move::NotMoved && ScheduleAtRestart(item.final, false, schedule)))
+    if (move == Move::Scheduled ||
+        (move == Move::NotMoved && ScheduleAtRestart(item.final, false, schedule)))
       return {ItemOutcome::AtRestart, 0};
   }
   if (cleared) SetAttributes(item.handle, basic.FileAttributes);

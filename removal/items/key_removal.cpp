@@ -72,7 +72,8 @@ class ScopedKey {
 bool StartsWith(const wchar_t* text, const wchar_t* prefix, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (text[i] == L'\0') return false;  // shorter than the prefix: never read past its end
-  return CompareStringOrdinal(text, static_cast<int>(n), prefix, static_cast<int>(n), TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(text, static_cast<int>(n), prefix, static_cast<int>(n), TRUE) ==
+         CSTR_EQUAL;
 }
 
 // The length of prefix when text starts with it as whole parts (what follows is "\" or
@@ -96,7 +97,8 @@ bool Append(wchar_t* path, const wchar_t* text) { return Append(path, text, wcsl
 // cannot tell it or it does not fit.
 bool PathOf(HKEY key, KeyName* name) {
   ULONG returned = 0;
-  NTSTATUS status = NtQueryKey(key, kKeyNameInformation, name, sizeof *name - sizeof(wchar_t), &returned);
+  NTSTATUS status =
+      NtQueryKey(key, kKeyNameInformation, name, sizeof *name - sizeof(wchar_t), &returned);
   if (status < 0) {
     SetLastError(RtlNtStatusToDosError(status));
     return false;
@@ -173,7 +175,9 @@ bool IsSystemLink(HKEY key, const wchar_t* name) {
   static const wchar_t* const kNames[] = {L"CurrentControlSet", L"Current", L"Classes"};
   for (const wchar_t* known : kNames) place |= SamePath(name, known);
   DWORD type = 0;
-  return place && RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+  return place &&
+         RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+             ERROR_SUCCESS &&
          type == REG_LINK;
 }
 
@@ -243,7 +247,8 @@ ActionResult Failure(DWORD error) { return {ItemOutcome::Failed, error}; }
 ActionResult RemoveIn(uint32_t root, const wchar_t* subkey, REGSAM view, Work* work) {
   HKEY rootKey = RootKey(root);
   // A subkey that starts with "\" is one the system refuses to open.
-  if (!rootKey || subkey[0] == L'\\' || !WithoutEmptyParts(subkey, work->listed)) return Failure(ERROR_BAD_PATHNAME);
+  if (!rootKey || subkey[0] == L'\\' || !WithoutEmptyParts(subkey, work->listed))
+    return Failure(ERROR_BAD_PATHNAME);
   int places = ExpectedPaths(root, work);
   if (places == 0) return Failure(GetLastError());
   // The PE32's default view: the 32-bit one on 64-bit Windows, the only one on 32-bit.
@@ -262,7 +267,8 @@ ActionResult RemoveIn(uint32_t root, const wchar_t* subkey, REGSAM view, Work* w
     if (result == ERROR_FILE_NOT_FOUND) return {ItemOutcome::AlreadyGone, 0};
     if (result != ERROR_SUCCESS) return Failure(static_cast<DWORD>(result));
     if (!PathOf(parentKey.Get(), &work->name)) return Failure(GetLastError());
-    if (!ParentAsListed(work->name.text, work, places, view32)) return {ItemOutcome::ThroughLink, 0};
+    if (!ParentAsListed(work->name.text, work, places, view32))
+      return {ItemOutcome::ThroughLink, 0};
     parent = parentKey.Get();
   }
 

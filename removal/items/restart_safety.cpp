@@ -12,8 +12,9 @@ namespace {
 
 // Rights that let an account delete or rename a folder, add, remove or rename its
 // entries, or take its access list over.
-constexpr DWORD kChangesFolder = DELETE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD |
-                                 WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr DWORD kChangesFolder = DELETE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                 FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                 GENERIC_ALL;
 // Of those, the ones that let it remove or rename the root's entries or take it over.
 constexpr DWORD kChangesRootEntries = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
 
@@ -29,11 +30,11 @@ bool IsSubAuthorities(PSID sid, BYTE authority, const DWORD* parts, BYTE count) 
 
 bool IsTrusted(PSID sid) {
   static const DWORD kSystem[] = {18}, kAdministrators[] = {32, 544},
-                     kTrustedInstaller[] = {80, 956008885u, 3418522649u, 1831038044u, 1853292631u,
-                                            2271478464u};
-  return IsValidSid(sid) && (IsSubAuthorities(sid, 5, kSystem, 1) ||
-                             IsSubAuthorities(sid, 5, kAdministrators, 2) ||
-                             IsSubAuthorities(sid, 5, kTrustedInstaller, 6));
+                     kTrustedInstaller[] = {80,          956008885u,  3418522649u,
+                                            1831038044u, 1853292631u, 2271478464u};
+  return IsValidSid(sid) &&
+         (IsSubAuthorities(sid, 5, kSystem, 1) || IsSubAuthorities(sid, 5, kAdministrators, 2) ||
+          IsSubAuthorities(sid, 5, kTrustedInstaller, 6));
 }
 
 // CREATOR OWNER and CREATOR GROUP (S-1-3-0, S-1-3-1) stand for whoever makes a child;
@@ -107,8 +108,9 @@ bool FolderKeepsOthersOut(const wchar_t* named, FolderRole role) {
                                      FILE_FLAG_BACKUP_SEMANTICS));
   if (!folder.Valid() || !ReachedAsNamed(folder.Get(), named, nullptr)) return false;
   ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;
-  if (GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                      nullptr, nullptr, nullptr, nullptr, descriptor.Receive()) != ERROR_SUCCESS)
+  if (GetSecurityInfo(folder.Get(), SE_FILE_OBJECT,
+                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                      nullptr, nullptr, descriptor.Receive()) != ERROR_SUCCESS)
     return false;
   return DescriptorKeepsOthersOut(descriptor.Get(), role);
 }

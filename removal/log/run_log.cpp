@@ -76,12 +76,14 @@ RunLog::Opening RunLog::Open(const char* path) {
     }
     if (!IsOpen()) return NotOpened;
     BY_HANDLE_FILE_INFORMATION about;
-    bool fine = GetFileInformationByHandle(file_.Get(), &about) && about.nNumberOfLinks == 1 &&
-                !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
-                ReachedAsNamed(file_.Get(), named, nullptr);
+    bool fine =
+        GetFileInformationByHandle(file_.Get(), &about) && about.nNumberOfLinks == 1 &&
+        !(about.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+        ReachedAsNamed(file_.Get(), named, nullptr);
     if (!fine) {
       FILE_DISPOSITION_INFO remove = {TRUE};
-      if (made) SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &remove, sizeof remove);
+      if (made)
+        SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &remove, sizeof remove);
       Close();
       return Refused;
     }
@@ -134,8 +136,9 @@ void RunLog::Item(const ItemReport& report) {
   if (report.outcome == ItemOutcome::Failed) {
     char why[768] = "";
     if (report.error == 0 && report.refusal == Refusal::ProgramsElsewhere) {
-      FormatBounded(why, sizeof why,
-                    " (refused: the user's shell folders put the Start menu outside this user's profile)");
+      FormatBounded(
+          why, sizeof why,
+          " (refused: the user's shell folders put the Start menu outside this user's profile)");
     } else if (report.error == 0) {
       FormatBounded(why, sizeof why, " (refused: the path does not fit or is not allowed)");
     } else {
@@ -146,7 +149,8 @@ void RunLog::Item(const ItemReport& report) {
       while (n > 0 && (wide[n - 1] == L'\r' || wide[n - 1] == L'\n' || wide[n - 1] == L' ')) --n;
       char text[600] = "";
       ToUtf8(wide, static_cast<int>(n), text, sizeof text);
-      FormatBounded(why, sizeof why, " (error %lu: %s)", static_cast<unsigned long>(report.error), text);
+      FormatBounded(why, sizeof why, " (error %lu: %s)", static_cast<unsigned long>(report.error),
+                    text);
     }
     Write(why);
   }

@@ -20,10 +20,10 @@ class RunLog {
   RunLog& operator=(const RunLog&) = delete;
   enum Opening {
     Opened,
-    NotOpened,  // the file could not be had: the run goes on without a log
-    Refused,    // the path is a link, leads through one, or names a file with other names
-    OtherOwner, // the file there belongs to an account other than the runner,
-                // Administrators or SYSTEM: left as it was
+    NotOpened,   // the file could not be had: the run goes on without a log
+    Refused,     // the path is a link, leads through one, or names a file with other names
+    OtherOwner,  // the file there belongs to an account other than the runner,
+                 // Administrators or SYSTEM: left as it was
   };
   // path null: a new file in the system's temporary directory, named for the date, the
   // time and random digits, so the newest sorts last and nothing planted beforehand is

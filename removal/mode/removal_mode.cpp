@@ -79,14 +79,17 @@ int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
   if (switches.log) opening = logFits ? log.Open(logPath[0] ? logPath : nullptr) : RunLog::Refused;
   if (opening == RunLog::Refused || opening == RunLog::OtherOwner) {
     char text[512 + kUtf8PathBytes];
-    FormatBounded(text, sizeof text, opening == RunLog::OtherOwner ? msg::kLogOtherOwner : msg::kLogRefused,
-                  logPath);
+    FormatBounded(text, sizeof text,
+                  opening == RunLog::OtherOwner ? msg::kLogOtherOwner : msg::kLogRefused, logPath);
     return StopRun(settings, nullptr, text, kExitLogRefused);
   }
-  log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness), nullptr);
+  log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness),
+           nullptr);
   if (switches.noRestart)
-    log.Line("/NORESTART: this program never restarts the computer; exit code 3010 says when a "
-             "restart would complete the removal", nullptr);
+    log.Line(
+        "/NORESTART: this program never restarts the computer; exit code 3010 says when a "
+        "restart would complete the removal",
+        nullptr);
 
   ScopedHandle parentOwner(OpenParentProcess());
   HANDLE parent = parentOwner.Get();
@@ -104,14 +107,16 @@ int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
       // The launcher waits for this run to report: its own file goes once it has ended.
       wchar_t image[MAX_PATH];
       DWORD n = MAX_PATH;
-      if (QueryFullProcessImageNameW(parent, 0, image, &n) && ToUtf8(image, -1, launcherPath, sizeof launcherPath))
+      if (QueryFullProcessImageNameW(parent, 0, image, &n) &&
+          ToUtf8(image, -1, launcherPath, sizeof launcherPath))
         settings.launcherPath = launcherPath;
       settings.launcher = parent;
     } else if (parent) {
       WaitForSingleObject(parent, INFINITE);
     }
-    code = settings.quietness == Quietness::VerySilent ? RemoveUnattended(switches.rest, settings)
-                                                       : RemoveWithDialog(instance, switches.rest, settings);
+    code = settings.quietness == Quietness::VerySilent
+               ? RemoveUnattended(switches.rest, settings)
+               : RemoveWithDialog(instance, switches.rest, settings);
   }
   char end[64];
   FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);

@@ -18,6 +18,6 @@ class MachineNames {
 
   static constexpr int kNames = 3;
   static constexpr DWORD kNameRoom = 256;  // a DNS name's 255 characters and the terminator
-  int state_ = 0;  // 0 not asked yet, 1 known, -1 not to be had
+  int state_ = 0;                          // 0 not asked yet, 1 known, -1 not to be had
   wchar_t names_[kNames][kNameRoom] = {};
 };

@@ -130,8 +130,13 @@ class Run {
     const char* text = utf8 ? record.text : InUtf8(record.text, textUtf8_, sizeof textUtf8_);
     const char* file =
         !record.file || utf8 ? record.file : InUtf8(record.file, fileUtf8_, sizeof fileUtf8_);
-    ItemReport report = {TypeInEncoding(record.type, TextEncoding::Ansi), text, file, record.root,
-                         result.outcome, result.error, refusal};
+    ItemReport report = {TypeInEncoding(record.type, TextEncoding::Ansi),
+                         text,
+                         file,
+                         record.root,
+                         result.outcome,
+                         result.error,
+                         refusal};
     observer_->OnItem(report);
   }
 
@@ -186,14 +191,9 @@ class Run {
         return;
       }
       case RecordPass::StartMenuIcons:
-      case RecordPass::StartMenuFolders:
-        ActOnStartMenu(record);
-        return;
-      case RecordPass::Registry:
-        ActOnKey(record);
-        return;
-      case RecordPass::None:
-        return;
+      case RecordPass::StartMenuFolders: ActOnStartMenu(record); return;
+      case RecordPass::Registry: ActOnKey(record); return;
+      case RecordPass::None: return;
     }
   }
 
@@ -222,8 +222,10 @@ class Run {
       return;
     }
     if (!LiesBelow(scratch_, programsWide_)) return;
-    ActionResult result = icon ? RemoveStartMenuIconItem(scratch_) : RemoveStartMenuFolderItem(scratch_);
-    if (result.outcome == ItemOutcome::Removed) notices_.Removed(scratch_, !icon || result.directory);
+    ActionResult result =
+        icon ? RemoveStartMenuIconItem(scratch_) : RemoveStartMenuFolderItem(scratch_);
+    if (result.outcome == ItemOutcome::Removed)
+      notices_.Removed(scratch_, !icon || result.directory);
     Report(record, result);
   }
 

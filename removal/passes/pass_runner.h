@@ -16,7 +16,7 @@
 // The one tally of the run: what became of its items.
 struct RunTotals {
   uint32_t count[kOutcomeCount] = {};  // by ItemOutcome
-  bool classesChanged = false;  // a key under Software\Classes (or HKCR) was removed
+  bool classesChanged = false;         // a key under Software\Classes (or HKCR) was removed
   uint32_t Of(ItemOutcome outcome) const { return count[static_cast<int>(outcome)]; }
 };
 

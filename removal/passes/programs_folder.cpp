@@ -71,8 +71,9 @@ ProgramsPlace FindProgramsFolder(wchar_t* out) {
     out[0] = L'\0';
     return ProgramsPlace::Unknown;
   }
-  return CompareStringOrdinal(shellFull, -1, out, -1, TRUE) == CSTR_EQUAL ? ProgramsPlace::Profile
-                                                                           : ProgramsPlace::Elsewhere;
+  return CompareStringOrdinal(shellFull, -1, out, -1, TRUE) == CSTR_EQUAL
+             ? ProgramsPlace::Profile
+             : ProgramsPlace::Elsewhere;
 }
 
 bool LiesBelow(const wchar_t* path, const wchar_t* folder) {

@@ -13,7 +13,8 @@ uint32_t HashOf(const wchar_t* s, uint32_t n) {
   uint32_t h = 2166136261u;
   for (uint32_t i = 0; i < n; ++i) {
     wchar_t c = s[i];
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');  // names compare without case
+    if (c >= L'a' && c <= L'z')
+      c = static_cast<wchar_t>(c - L'a' + L'A');  // names compare without case
     h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
   }
   return h;
@@ -41,9 +42,7 @@ uint32_t Probe(uint32_t hash, uint32_t count, uint32_t step) { return (hash + st
 
 }  // namespace
 
-ShellNotices::~ShellNotices() {
-  free(slots_);
-}
+ShellNotices::~ShellNotices() { free(slots_); }
 
 ShellNotices::Folder* ShellNotices::Find(const wchar_t* path, uint32_t length, uint32_t hash) {
   const wchar_t* kept = reinterpret_cast<const wchar_t*>(paths_.Text());
@@ -51,8 +50,8 @@ ShellNotices::Folder* ShellNotices::Find(const wchar_t* path, uint32_t length, u
     Folder& slot = slots_[Probe(hash, slotCount_, step)];
     if (slot.pathLength == 0) return nullptr;
     if (slot.hash == hash && slot.pathLength == length &&
-        CompareStringOrdinal(kept + slot.pathAt, static_cast<int>(length), path, static_cast<int>(length),
-                             TRUE) == CSTR_EQUAL)
+        CompareStringOrdinal(kept + slot.pathAt, static_cast<int>(length), path,
+                             static_cast<int>(length), TRUE) == CSTR_EQUAL)
       return &slot;
   }
   return nullptr;
@@ -62,8 +61,9 @@ bool ShellNotices::Note(const wchar_t* path, uint32_t length, uint32_t hash) {
   if (Find(path, length, hash)) return true;
   if ((used_ + 1) * 2 > slotCount_) {
     uint32_t count = slotCount_ ? slotCount_ * 2 : 64;
-    Folder* grown = count > UINT32_MAX / sizeof(Folder) ? nullptr
-                                                         : static_cast<Folder*>(calloc(count, sizeof(Folder)));
+    Folder* grown = count > UINT32_MAX / sizeof(Folder)
+                        ? nullptr
+                        : static_cast<Folder*>(calloc(count, sizeof(Folder)));
     if (!grown) return false;
     for (uint32_t i = 0; i < slotCount_; ++i) {
       if (slots_[i].pathLength == 0) continue;
@@ -80,7 +80,8 @@ bool ShellNotices::Note(const wchar_t* path, uint32_t length, uint32_t hash) {
   const uint32_t at = paths_.length / sizeof(wchar_t);
   if (bytes > UINT32_MAX / 4 - paths_.length) return false;
   uint32_t needed = paths_.length + bytes + 1;
-  if (paths_.capacity < needed && !paths_.GrowTo(needed > paths_.capacity * 2 ? needed : paths_.capacity * 2))
+  if (paths_.capacity < needed &&
+      !paths_.GrowTo(needed > paths_.capacity * 2 ? needed : paths_.capacity * 2))
     return false;
   if (!paths_.Append(reinterpret_cast<const char*>(path), bytes)) return false;
   uint32_t step = 0;

@@ -18,10 +18,11 @@ bool LauncherLink::Create() {
   inherit.lpSecurityDescriptor = nullptr;
   inherit.bInheritHandle = TRUE;
   event_.Reset(CreateEventA(&inherit, TRUE, FALSE, nullptr));
-  mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, sizeof(LONG),
-                                    nullptr));
+  mapping_.Reset(
+      CreateFileMappingA(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, sizeof(LONG), nullptr));
   if (!event_.Valid() || !mapping_.Valid()) return false;
-  slot_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+  slot_ = static_cast<volatile LONG*>(
+      MapViewOfFile(mapping_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
   if (!slot_) return false;
   char value[64];
   FormatBounded(value, sizeof value, "%llx:%llx",
@@ -48,8 +49,10 @@ const char* ReadHex(const char* text, uint64_t* value) {
   int digits = 0;
   for (;; ++text, ++digits) {
     char c = *text;
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) break;
     v = v << 4 | static_cast<uint64_t>(d);
   }
@@ -72,7 +75,8 @@ bool LauncherLink::Adopt() {
   if (!end || *end != '\0') return false;
   event_.Reset(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(event)));
   mapping_.Reset(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(mapping)));
-  slot_ = static_cast<volatile LONG*>(MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+  slot_ = static_cast<volatile LONG*>(
+      MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
   return slot_ != nullptr;
 }
 

@@ -12,5 +12,6 @@ void FormatLockName(const char* foldedPath, char* out) {
     hash ^= *p;
     hash *= 0x100000001b3ull;
   }
-  FormatBounded(out, kLockNameBuffer, "RERUZOVE-REMOVAL-%016llx", static_cast<unsigned long long>(hash));
+  FormatBounded(out, kLockNameBuffer, "RERUZOVE-REMOVAL-%016llx",
+                static_cast<unsigned long long>(hash));
 }

@@ -13,7 +13,9 @@ void ShowMessageBox(HWND owner, const char* utf8, UINT style) {
   wchar_t* wide = static_cast<wchar_t*>(malloc(n * sizeof(wchar_t)));
   if (wide) ToWide(CP_UTF8, utf8, wide, n);
   // Without memory for the wide text, the box tells that in the words the run has.
-  if (wide) MessageBoxW(owner, wide, caption, style);
-  else MessageBoxA(owner, msg::kNoMemory, msg::kCaption, style);
+  if (wide)
+    MessageBoxW(owner, wide, caption, style);
+  else
+    MessageBoxA(owner, msg::kNoMemory, msg::kCaption, style);
   free(wide);
 }

@@ -100,11 +100,12 @@ LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
 
 LockResult RemovalLock::Unguarded(const char* why, DWORD error) {
   Release();
-  if (error) FormatBounded(problem_, sizeof problem_, "%s (error %lu)", why, static_cast<unsigned long>(error));
-  else FormatBounded(problem_, sizeof problem_, "%s", why);
+  if (error)
+    FormatBounded(problem_, sizeof problem_, "%s (error %lu)", why,
+                  static_cast<unsigned long>(error));
+  else
+    FormatBounded(problem_, sizeof problem_, "%s", why);
   return LockResult::Unguarded;
 }
 
-void RemovalLock::Release() {
-  object_.Reset();
-}
+void RemovalLock::Release() { object_.Reset(); }

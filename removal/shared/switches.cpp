@@ -20,8 +20,10 @@ bool Named(const char* token, size_t n, const char* name) {
 const char* TokenEnd(const char* p) {
   bool quoted = false;
   for (; *p; ++p) {
-    if (*p == '"') quoted = !quoted;
-    else if (!quoted && IsWhiteSpace(*p)) break;
+    if (*p == '"')
+      quoted = !quoted;
+    else if (!quoted && IsWhiteSpace(*p))
+      break;
   }
   return p;
 }

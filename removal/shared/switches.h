@@ -15,12 +15,12 @@
 struct Switches {
   Quietness quietness = Quietness::Interactive;
   bool log = false;
-  bool suppressBoxes = false;      // /SUPPRESSMSGBOXES
-  bool noRestart = false;          // /NORESTART
+  bool suppressBoxes = false;     // /SUPPRESSMSGBOXES
+  bool noRestart = false;         // /NORESTART
   const char* logPath = nullptr;  // /LOG="path" or /LOG=path: the path, not terminated
   size_t logPathLength = 0;
-  const char* rest = nullptr;      // the path and whatever follows it
-  const char* unknown = nullptr;   // the first switch not known, not terminated
+  const char* rest = nullptr;     // the path and whatever follows it
+  const char* unknown = nullptr;  // the first switch not known, not terminated
   size_t unknownLength = 0;
 };
 

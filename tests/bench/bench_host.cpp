@@ -20,8 +20,8 @@ using testbytes::Bytes;
 using testbytes::Record;
 using testbytes::Z;
 
-constexpr int8_t kPassOrder[] = {REC_FILE, REC_DIRECTORY, REC_STARTMENU_ICON,
-                                 REC_STARTMENU_FOLDER, REC_REGISTRY_KEY};
+constexpr int8_t kPassOrder[] = {REC_FILE, REC_DIRECTORY, REC_STARTMENU_ICON, REC_STARTMENU_FOLDER,
+                                 REC_REGISTRY_KEY};
 
 std::string Number(int n, int width) {
   std::string s = std::to_string(n);
@@ -33,7 +33,9 @@ std::string FilePath(int i) {
          Number(i, 6) + ".dat";
 }
 
-void Append(Bytes* all, const Bytes& record) { all->insert(all->end(), record.begin(), record.end()); }
+void Append(Bytes* all, const Bytes& record) {
+  all->insert(all->end(), record.begin(), record.end());
+}
 
 // A file of `records` records shaped like a real installation: a name record first, then
 // per 1,000 items 870 files, 43 directories, 17 Start-menu entries and 70 registry keys
@@ -46,13 +48,16 @@ Bytes MakeInfo(int records) {
     if (slot < 870) {
       Append(&all, Record(REC_FILE, Z(FilePath(i))));
     } else if (slot < 913) {
-      Append(&all, Record(REC_DIRECTORY, Z("C:\\Program Files\\Rz Bench Application\\d" + Number(i, 4))));
+      Append(&all,
+             Record(REC_DIRECTORY, Z("C:\\Program Files\\Rz Bench Application\\d" + Number(i, 4))));
     } else if (slot < 925) {
-      Append(&all, Record(REC_STARTMENU_ICON, Z("Rz Bench Application") + Z("Item " + Number(i, 6) + ".lnk")));
+      Append(&all, Record(REC_STARTMENU_ICON,
+                          Z("Rz Bench Application") + Z("Item " + Number(i, 6) + ".lnk")));
     } else if (slot < 930) {
       Append(&all, Record(REC_STARTMENU_FOLDER, Z("Rz Bench Application\\Group " + Number(i, 6))));
     } else {
-      Append(&all, testbytes::Key(0x80000001u, "Software\\Rz Bench\\Application\\Key" + Number(i, 6)));
+      Append(&all,
+             testbytes::Key(0x80000001u, "Software\\Rz Bench\\Application\\Key" + Number(i, 6)));
     }
   }
   return all;
@@ -106,7 +111,8 @@ std::vector<std::string> FailedPaths(int lines) {
 }
 
 void LogThroughAppendLog(const std::vector<std::string>& paths, TextBuffer* log) {
-  for (const std::string& path : paths) AppendLog(log, "Error deleting file: ", path.c_str(), "\r\n", nullptr);
+  for (const std::string& path : paths)
+    AppendLog(log, "Error deleting file: ", path.c_str(), "\r\n", nullptr);
 }
 
 // The same lines appended piece by piece through the buffer's exact growth.
@@ -127,7 +133,8 @@ void BM_FailureLog(benchmark::State& state) {
   for (auto _ : state) {
     TextBuffer log;
     Fill(paths, &log);
-    bool same = log.length == expected.size() && memcmp(log.Text(), expected.data(), log.length) == 0;
+    bool same =
+        log.length == expected.size() && memcmp(log.Text(), expected.data(), log.length) == 0;
     if (!same) {
       state.SkipWithError("the log does not hold the lines in order");
       break;

@@ -27,7 +27,9 @@ Shape ShapeForFiles(int files) {
 
 Shape ShapeFromText(const char* text) {
   Shape shape = {};
-  if (sscanf(text, "%d:%d:%d:%d", &shape.files, &shape.directories, &shape.entries, &shape.keys) == 4) return shape;
+  if (sscanf(text, "%d:%d:%d:%d", &shape.files, &shape.directories, &shape.entries, &shape.keys) ==
+      4)
+    return shape;
   return ShapeForFiles(atoi(text));
 }
 

@@ -72,7 +72,9 @@ void Result(const std::string& name, double value) {
   ExitProcess(1);
 }
 
-HKEY Root(const bench::RegistryKey& key) { return key.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+HKEY Root(const bench::RegistryKey& key) {
+  return key.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
 
 // ---- the installation -------------------------------------------------------------
 
@@ -134,8 +136,8 @@ void CheckRemoved(const bench::Layout& layout, const char* who) {
 // ---- starting and watching ----------------------------------------------------------
 
 struct Run {
-  double ms = 0;        // from the start to OK enabled, or to the floor's last call
-  double peakKiB = 0;   // the peak working set, read before the process ends
+  double ms = 0;                // from the start to OK enabled, or to the floor's last call
+  double peakKiB = 0;           // the peak working set, read before the process ends
   std::vector<double> replies;  // the dialog's reply times to WM_NULL, when pinged
   int timeouts = 0;
   bool byEvent = false;  // the end came from OK's state change event, not from a look
@@ -149,7 +151,8 @@ double PeakWorkingSetKiB(HANDLE process) {
 }
 
 // Starts the command line through spawn.exe, which exits as soon as it has started it.
-void StartThroughSpawner(Child* spawner, const std::string& commandLine, const std::string& pidFile) {
+void StartThroughSpawner(Child* spawner, const std::string& commandLine,
+                         const std::string& pidFile) {
   DeleteFileA(pidFile.c_str());
   if (!spawner->Start(StageDir() + "spawn.exe", "spawn.exe " + pidFile + " - " + commandLine))
     Fail("cannot start spawn.exe");
@@ -243,7 +246,8 @@ Run RunProgram(const std::string& info, bool ping) {
     }
     if (Now() - start > kRunBound) Fail("the program did not finish");
     if (i % 16 == 15 && FindTopWindow("Uninstall", "#32770", pid))
-      Fail("the program showed a message box: " + MessageBoxText(FindTopWindow("Uninstall", "#32770", pid)));
+      Fail("the program showed a message box: " +
+           MessageBoxText(FindTopWindow("Uninstall", "#32770", pid)));
   }
   run.ms = (enabledAt ? enabledAt : seen) - start;
   run.byEvent = enabledAt != 0;
@@ -253,20 +257,22 @@ Run RunProgram(const std::string& info, bool ping) {
     WaitForSingleObject(pingThread, INFINITE);
     CloseHandle(pingThread);
   }
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  HANDLE process =
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
   if (!process) Fail("cannot open the program's process");
   run.peakKiB = PeakWorkingSetKiB(process);
   PressButton(dialog, IDOK);
   DWORD code = 1;
-  if (WaitForSingleObject(process, kWait) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code) || code != 0)
+  if (WaitForSingleObject(process, kWait) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code) ||
+      code != 0)
     Fail("the program did not end with 0 after OK");
   CloseHandle(process);
   spawner.Wait();
   return run;
 }
 
-// The floor program in this mode on the layout of this shape (bench::ShapeFromText), from its start through spawn.exe until
-// it has made its last call.
+// The floor program in this mode on the layout of this shape (bench::ShapeFromText), from its start
+// through spawn.exe until it has made its last call.
 Run RunFloor(const char* mode, const std::string& shape) {
   Run run;
   HANDLE done = CreateEventA(nullptr, TRUE, FALSE, "RzBenchFloorDone");
@@ -288,7 +294,8 @@ Run RunFloor(const char* mode, const std::string& shape) {
       process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
                             ReadPid(pidFile));
     DWORD code = 0;
-    if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code))
+    if (process && WaitForSingleObject(process, 0) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process, &code))
       Fail("the floor ended with code " + std::to_string(code) + " before it had finished");
     if (Now() - start > kRunBound) Fail("the floor did not finish");
   }
@@ -301,7 +308,8 @@ Run RunFloor(const char* mode, const std::string& shape) {
   run.peakKiB = PeakWorkingSetKiB(process);
   SetEvent(exitEvent);
   DWORD code = 1;
-  if (WaitForSingleObject(process, kWait) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code) || code != 0)
+  if (WaitForSingleObject(process, kWait) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code) ||
+      code != 0)
     Fail("the floor did not end with 0");
   CloseHandle(process);
   CloseHandle(done);
@@ -332,12 +340,14 @@ void BenchRemoval(int runs, int files) {
     for (int k = 0; k < kKinds; ++k) {
       const Kind& kind = kinds[(k + r) % kKinds];
       LayOut(layout);
-      *kind.run = kind.floorMode ? RunFloor(kind.floorMode, std::to_string(files)) : RunProgram(WriteInfo(layout), false);
+      *kind.run = kind.floorMode ? RunFloor(kind.floorMode, std::to_string(files))
+                                 : RunProgram(WriteInfo(layout), false);
       CheckRemoved(layout, kind.what);
     }
-    printf("run %d of %d files: program %.1f ms (%s), floor %.1f ms, checked %.1f ms, bare %.1f ms, "
-           "windowed %.1f ms\n",
-           r + 1, files, p.ms, p.byEvent ? "by event" : "by look", f.ms, c.ms, b.ms, w.ms);
+    printf(
+        "run %d of %d files: program %.1f ms (%s), floor %.1f ms, checked %.1f ms, bare %.1f ms, "
+        "windowed %.1f ms\n",
+        r + 1, files, p.ms, p.byEvent ? "by event" : "by look", f.ms, c.ms, b.ms, w.ms);
     program.push_back(p.ms);
     floor.push_back(f.ms);
     checked.push_back(c.ms);
@@ -407,7 +417,8 @@ void BenchResponsive(int runs, int files) {
     Run p = RunProgram(WriteInfo(layout), true);
     CheckRemoved(layout, "the program");
     printf("run %d of %d files: %.1f ms, %zu pings, worst reply %.2f ms\n", r + 1, files, p.ms,
-           p.replies.size(), p.replies.empty() ? 0.0 : *std::max_element(p.replies.begin(), p.replies.end()));
+           p.replies.size(),
+           p.replies.empty() ? 0.0 : *std::max_element(p.replies.begin(), p.replies.end()));
     totals.push_back(p.ms);
     replies.insert(replies.end(), p.replies.begin(), p.replies.end());
     timeouts += p.timeouts;
@@ -451,20 +462,23 @@ void RemoveCopies() {
 void BenchLauncher(int runs) {
   std::string app = FreshDirectory("launch\\App");
   std::string installed = app + "\\reruzove.exe";
-  if (!CopyFileA(ProgramPath().c_str(), installed.c_str(), FALSE)) Fail("cannot install the program");
+  if (!CopyFileA(ProgramPath().c_str(), installed.c_str(), FALSE))
+    Fail("cannot install the program");
   std::vector<double> toQuestion, yesToDialog;
   for (int r = 0; r < runs; ++r) {
     RemoveCopies();
     std::string payload = app + "\\payload.txt", info = app + "\\uninst.dat";
     using namespace testbytes;
-    if (!WriteText(payload, "x") ||
-        !WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Rz Launch")), Record(REC_FILE, Z(payload))})))
+    if (!WriteText(payload, "x") || !WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Rz Launch")),
+                                                           Record(REC_FILE, Z(payload))})))
       Fail("cannot lay out the launcher's application");
     Child launcher;
     double start = Now();
-    if (!launcher.Start(installed, "\"" + installed + "\" " + info)) Fail("cannot start the launcher");
+    if (!launcher.Start(installed, "\"" + installed + "\" " + info))
+      Fail("cannot start the launcher");
     HWND box = nullptr;
-    while (!(box = FindTopWindow("Uninstall", "#32770", launcher.pid())) || !GetDlgItem(box, kMessageBoxText)) {
+    while (!(box = FindTopWindow("Uninstall", "#32770", launcher.pid())) ||
+           !GetDlgItem(box, kMessageBoxText)) {
       if (Now() - start > kWait) Fail("no question");
       Sleep(1);
     }
@@ -478,8 +492,8 @@ void BenchLauncher(int runs) {
     double shown = Now();
     toQuestion.push_back(asked - start);
     yesToDialog.push_back(shown - asked);
-    printf("run %d: question after %.1f ms, copy's dialog %.1f ms after Yes\n", r + 1, asked - start,
-           shown - asked);
+    printf("run %d: question after %.1f ms, copy's dialog %.1f ms after Yes\n", r + 1,
+           asked - start, shown - asked);
     Child copy;
     DWORD pid = 0;
     GetWindowThreadProcessId(dialog, &pid);
@@ -512,7 +526,8 @@ void CountOnce(const std::string& kind, const std::string& shape) {
   CloseHandle(CreateEventA(nullptr, TRUE, FALSE, "RzCountBegin"));
   if (kind == "program") {
     Child program;
-    if (!program.StartOrphan(ProgramPath() + " /T /VERYSILENT " + info, "RzCountRelease")) Fail("cannot start the program");
+    if (!program.StartOrphan(ProgramPath() + " /T /VERYSILENT " + info, "RzCountRelease"))
+      Fail("cannot start the program");
     SetEvent(release);
     DWORD code = program.Wait(static_cast<DWORD>(kRunBound));
     if (code != 0) Fail("the program ended with code " + std::to_string(code));
@@ -538,7 +553,8 @@ void PrintLayout(int files) {
   for (const std::string& d : layout.directories) printf("D %s\n", d.c_str());
   for (const bench::StartMenuEntry& e : layout.entries)
     printf("S %s%s%s\n", e.folder.c_str(), e.file.empty() ? "" : "\\", e.file.c_str());
-  for (const bench::RegistryKey& k : layout.keys) printf("K %s %s\n", k.machine ? "HKLM" : "HKCU", k.subkey.c_str());
+  for (const bench::RegistryKey& k : layout.keys)
+    printf("K %s %s\n", k.machine ? "HKLM" : "HKCU", k.subkey.c_str());
   fflush(stdout);
 }
 
@@ -561,9 +577,11 @@ std::string PlacePeer(int files) {
   if (!FileExists(setup)) Fail("no " + setup);
   std::string target = std::string("C:\\bench\\peer-install");
   RunToExit(setup, "\"" + setup + "\" /S /D=" + target, "the peer's installer");
-  std::string written = target + "\\uninst.exe", placed = std::string(kUninstallers) + "\\uninst.exe";
+  std::string written = target + "\\uninst.exe",
+              placed = std::string(kUninstallers) + "\\uninst.exe";
   MakeDirectories(kUninstallers);
-  if (!CopyFileA(written.c_str(), placed.c_str(), FALSE)) Fail("the peer's installer wrote no uninstaller");
+  if (!CopyFileA(written.c_str(), placed.c_str(), FALSE))
+    Fail("the peer's installer wrote no uninstaller");
   DeleteFileA(written.c_str());
   RemoveDirectoryA(target.c_str());
   return placed;
@@ -600,14 +618,19 @@ void BenchPeer(int runs, int files, int windowedRuns) {
       CheckRemoved(layout, isPeer ? "the peer" : "the program");
     }
     if (r < windowedRuns)
-      printf("run %d of %d files: ours %.1f ms, peer %.1f ms; with windows ours %.1f ms, peer %.1f ms\n",
-             r + 1, files, oursMs.back(), peerMs.back(), oursWindowMs.back(), peerWindowMs.back());
+      printf(
+          "run %d of %d files: ours %.1f ms, peer %.1f ms; with windows ours %.1f ms, peer %.1f "
+          "ms\n",
+          r + 1, files, oursMs.back(), peerMs.back(), oursWindowMs.back(), peerWindowMs.back());
     else
-      printf("run %d of %d files: ours %.1f ms, peer %.1f ms\n", r + 1, files, oursMs.back(), peerMs.back());
+      printf("run %d of %d files: ours %.1f ms, peer %.1f ms\n", r + 1, files, oursMs.back(),
+             peerMs.back());
   }
   RemoveCopies();
   std::string name = "peer." + std::to_string(files) + ".";
-  auto shortest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  auto shortest = [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  };
   Result(name + "ours_ms", Median(oursMs));
   Result(name + "peer_ms", Median(peerMs));
   Result(name + "ratio", Median(oursMs) / Median(peerMs));
@@ -643,7 +666,10 @@ int main(int argc, char** argv) {
   } else if (what == "peer" && (argc == 4 || argc == 5)) {
     BenchPeer(runs, atoi(argv[3]), argc == 5 ? atoi(argv[4]) : runs);
   } else {
-    fprintf(stderr, "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS FILES | launcher RUNS | peer RUNS FILES [WINDOWED-RUNS] | layout FILES | count KIND SHAPE\n");
+    fprintf(stderr,
+            "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS "
+            "FILES | launcher RUNS | peer RUNS FILES [WINDOWED-RUNS] | layout FILES | count KIND "
+            "SHAPE\n");
     return 2;
   }
   return 0;

@@ -31,12 +31,13 @@ bool olderOnly = false;
 bool Dispose(HANDLE handle, bool directory) {
   if (!directory && !olderOnly) {
     DWORD flags = kDispositionFlags;
-    if (SetFileInformationByHandle(handle, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kDispositionInfoEx), &flags,
-                                   sizeof flags))
+    if (SetFileInformationByHandle(handle,
+                                   static_cast<FILE_INFO_BY_HANDLE_CLASS>(kDispositionInfoEx),
+                                   &flags, sizeof flags))
       return true;
     DWORD error = GetLastError();
-    if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED &&
-        error != ERROR_CALL_NOT_IMPLEMENTED)
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION &&
+        error != ERROR_NOT_SUPPORTED && error != ERROR_CALL_NOT_IMPLEMENTED)
       return false;
     olderOnly = true;
   }
@@ -67,7 +68,8 @@ void RemoveFile(const std::string& path) {
 // read to tell a directory from a file, and disposed of as what it is. A listed directory
 // that is a file stays, as the program leaves it.
 void RemoveEntry(const std::string& path, DWORD access, bool fileAllowed) {
-  HANDLE handle = OpenChecked(path, DELETE | FILE_READ_ATTRIBUTES | access, FILE_FLAG_BACKUP_SEMANTICS);
+  HANDLE handle =
+      OpenChecked(path, DELETE | FILE_READ_ATTRIBUTES | access, FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return;
   FILE_BASIC_INFO basic;
   if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
@@ -88,7 +90,8 @@ KeyName keyName;
 // The full path ("\REGISTRY\...") of the opened key into keyName.text.
 bool PathOf(HKEY key) {
   ULONG returned = 0;
-  if (NtQueryKey(key, 3 /* KeyNameInformation */, &keyName, sizeof keyName - sizeof(wchar_t), &returned) < 0)
+  if (NtQueryKey(key, 3 /* KeyNameInformation */, &keyName, sizeof keyName - sizeof(wchar_t),
+                 &returned) < 0)
     return false;
   keyName.text[keyName.bytes / sizeof(wchar_t)] = L'\0';
   return true;
@@ -138,11 +141,11 @@ void RemoveKey(const bench::RegistryKey& key, REGSAM view) {
   REGSAM keyView = key.machine ? view : 0;
   HKEY parent;
   if (RegOpenKeyExW(root, subkey, 0, KEY_QUERY_VALUE | keyView, &parent) != ERROR_SUCCESS) return;
-  if (PathOf(parent) &&
-      ParentAsListed(key.machine ? L"\\REGISTRY\\MACHINE" : userHive, subkey, keyView == KEY_WOW64_32KEY)) {
+  if (PathOf(parent) && ParentAsListed(key.machine ? L"\\REGISTRY\\MACHINE" : userHive, subkey,
+                                       keyView == KEY_WOW64_32KEY)) {
     HKEY opened;
-    if (RegOpenKeyExW(parent, last + 1, REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE | keyView, &opened) ==
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(parent, last + 1, REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE | keyView,
+                      &opened) == ERROR_SUCCESS) {
       NtDeleteKey(opened);
       RegCloseKey(opened);
     }
@@ -156,7 +159,8 @@ void RemoveChecked(const bench::Layout& layout, const std::string& programs, REG
   for (const std::string& file : layout.files) RemoveFile(file);
   for (const std::string& dir : layout.directories) RemoveEntry(dir, FILE_LIST_DIRECTORY, false);
   for (const bench::StartMenuEntry& entry : layout.entries)
-    if (!entry.file.empty()) RemoveEntry(programs + "\\" + entry.folder + "\\" + entry.file, 0, true);
+    if (!entry.file.empty())
+      RemoveEntry(programs + "\\" + entry.folder + "\\" + entry.file, 0, true);
   for (const bench::StartMenuEntry& entry : layout.entries)
     if (entry.file.empty()) RemoveEntry(programs + "\\" + entry.folder, 0, false);
   for (const bench::RegistryKey& key : layout.keys) RemoveKey(key, view);

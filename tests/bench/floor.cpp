@@ -13,8 +13,8 @@
 // for that and nothing else (checked_floor.h). MODE "bare" makes one DeleteFileA,
 // RemoveDirectoryA or RegDeleteKeyA per item; MODE "threads-N" the same, with the
 // files deleted on N threads. MODE "windowed" makes the exact calls on a
-// second thread while the first shows a window and runs a message loop. Sets DONE-EVENT after the last call, then
-// stays until EXIT-EVENT is set, so the harness can read its memory figures.
+// second thread while the first shows a window and runs a message loop. Sets DONE-EVENT after the
+// last call, then stays until EXIT-EVENT is set, so the harness can read its memory figures.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -36,7 +36,8 @@ namespace {
 std::string ProgramsFolder() {
   wchar_t wide[MAX_PATH];
   char path[MAX_PATH] = "";
-  if (FindProgramsFolder(wide) == ProgramsPlace::Profile) WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr);
+  if (FindProgramsFolder(wide) == ProgramsPlace::Profile)
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr);
   return path;
 }
 
@@ -58,7 +59,8 @@ void RemoveExact(const bench::Layout& layout) {
   ShellNotices notices;
   auto Note = [&](const std::string& path, bool directory) {
     wchar_t wide[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0) notices.Removed(wide, directory);
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0)
+      notices.Removed(wide, directory);
   };
   for (const std::string& file : layout.files) DeleteFileA(file.c_str());
   for (const std::string& dir : layout.directories)
@@ -91,7 +93,8 @@ DWORD WINAPI DeleteBlocks(LPVOID parameter) {
   FileShare* share = static_cast<FileShare*>(parameter);
   const LONG count = static_cast<LONG>(share->files->size());
   for (LONG first; (first = InterlockedExchangeAdd(&share->next, kBlock)) < count;)
-    for (LONG i = first; i < first + kBlock && i < count; ++i) DeleteFileA((*share->files)[i].c_str());
+    for (LONG i = first; i < first + kBlock && i < count; ++i)
+      DeleteFileA((*share->files)[i].c_str());
   return 0;
 }
 
@@ -138,8 +141,8 @@ DWORD WINAPI RemoveOnWorker(LPVOID parameter) {
 // The exact calls on a second thread while this one shows a window and runs its message
 // loop, as the program's dialog does: what that arrangement costs under the system.
 void RemoveWindowed(const bench::Layout& layout, HANDLE done) {
-  HWND window = CreateWindowExA(0, "STATIC", "Rz Bench Floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                320, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND window = CreateWindowExA(0, "STATIC", "Rz Bench Floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                0, 320, 200, nullptr, nullptr, nullptr, nullptr);
   Worker worker{&layout, done, GetCurrentThreadId()};
   MSG message;
   PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the worker posts
@@ -164,7 +167,8 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
   // "threads-N": the bare calls, with the files deleted on N threads.
   int threads = mode.compare(0, 8, "threads-") == 0 ? atoi(mode.c_str() + 8) : 0;
   if (!done || !exitEvent ||
-      (mode != "exact" && mode != "checked" && mode != "bare" && mode != "windowed" && (threads < 1 || threads > 64)))
+      (mode != "exact" && mode != "checked" && mode != "bare" && mode != "windowed" &&
+       (threads < 1 || threads > 64)))
     return 2;
   if (mode == "windowed") {
     RemoveWindowed(layout, done);

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(info.validEnd <= info.size);
   Require((info.damage == Damage::None) == (info.validEnd == info.size));
   if (info.appName) {
-    Require(bytes.size() > 0 && TypeInEncoding(static_cast<int8_t>(bytes[0]), TextEncoding::Ansi) ==
-                                    REC_APP_NAME);
+    Require(bytes.size() > 0 &&
+            TypeInEncoding(static_cast<int8_t>(bytes[0]), TextEncoding::Ansi) == REC_APP_NAME);
     Require(info.appNameEncoding == EncodingOf(static_cast<int8_t>(bytes[0])));
   }
   uint32_t cursor = 0, records = 0, last = 0;

@@ -22,7 +22,7 @@ TEST(SkipProgramName, FollowsTheStartupCodeRules) {
       {"reruzove.exe \t\r\n\x01\x1f ", ""},
       {"\"C:\\Program Files\\App\\un.exe\" C:\\x", "C:\\x"},
       {"\"C:\\Program Files\\App\\un.exe\"C:\\x", ""},  // quote closes, token goes on
-      {"C:\\a\"b c\"d e", "e"},                               // quotes toggle inside a token
+      {"C:\\a\"b c\"d e", "e"},                         // quotes toggle inside a token
       {"\"unterminated quote and blanks", ""},
       {"prog\tnext", "next"},
       {"prog\x01next", "next"},

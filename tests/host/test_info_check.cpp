@@ -45,8 +45,7 @@ CheckReport Check(const Case& c) {
   UninstallInfoWriter w;
   for (const UninstallEntry& e : c.entries) {
     bool raw = !e.payload.empty();  // a known type with a payload no Add would write
-    EXPECT_TRUE(raw ? w.AddRecord(e.type, e.payload.data(), e.payload.size()) : w.Add(e))
-        << c.what;
+    EXPECT_TRUE(raw ? w.AddRecord(e.type, e.payload.data(), e.payload.size()) : w.Add(e)) << c.what;
   }
   std::vector<uint8_t> bytes = w.bytes();
   bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
@@ -59,7 +58,8 @@ Lines LinesOf(const CheckReport& report) {
   return lines;
 }
 
-const char kDamageEnd[] = "; the uninstaller logs the damage and removes nothing listed from here on";
+const char kDamageEnd[] =
+    "; the uninstaller logs the damage and removes nothing listed from here on";
 const char kTooLong[] = " characters does not fit the uninstaller's 260-character buffer";
 
 TEST(InfoCheck, FileThatUninstallsCleanlyHasNoProblemsAndCountsEachPass) {
@@ -90,59 +90,90 @@ TEST(InfoCheck, ProblemLines) {
       "share, whose server follows links the uninstaller cannot see; not removed";
   const Case cases[] = {
       // Damage: each limit the reader applies; nothing after the damage is looked at.
-      {"header cut", {FileEntry("C:\\a")}, std::string("\x03\0\0\0\x10", 5),
+      {"header cut",
+       {FileEntry("C:\\a")},
+       std::string("\x03\0\0\0\x10", 5),
        {std::string("byte 13: damaged record: the record's 8-byte header runs past the end of "
-                    "the file (type 3, 5 bytes left)") + kDamageEnd}},
-      {"length below 8", {FileEntry("C:\\a")},
-       std::string("\x03\0\0\0\x04\0\0\0" "\x02\0\0\0\x0D\0\0\0C:\\*\0", 21),
+                    "the file (type 3, 5 bytes left)") +
+        kDamageEnd}},
+      {"length below 8",
+       {FileEntry("C:\\a")},
+       std::string("\x03\0\0\0\x04\0\0\0"
+                   "\x02\0\0\0\x0D\0\0\0C:\\*\0",
+                   21),
        {std::string("byte 13: damaged record: the record's length is below 8 (type 3, length 4, "
-                    "21 bytes left)") + kDamageEnd}},
-      {"length that would wrap", {FileEntry("C:\\a")},
-       std::string("\x02\0\0\0\xFF\xFF\xFF\xFF" "C:\\b\0", 13),
+                    "21 bytes left)") +
+        kDamageEnd}},
+      {"length that would wrap",
+       {FileEntry("C:\\a")},
+       std::string("\x02\0\0\0\xFF\xFF\xFF\xFF"
+                   "C:\\b\0",
+                   13),
        {std::string("byte 13: damaged record: the record's length reaches past the end of the "
-                    "file (type 2, length 4294967295, 13 bytes left)") + kDamageEnd}},
-      {"unterminated", {FileEntry("C:\\a"), Raw(REC_FILE, "C:\\b")}, "",
+                    "file (type 2, length 4294967295, 13 bytes left)") +
+        kDamageEnd}},
+      {"unterminated",
+       {FileEntry("C:\\a"), Raw(REC_FILE, "C:\\b")},
+       "",
        {std::string("byte 13: damaged record: a string is not terminated inside the record "
-                    "(type 3, length 12, 12 bytes left)") + kDamageEnd}},
-      {"registry root cut", {Raw(REC_REGISTRY_KEY, std::string("\x02\0", 2))}, "",
+                    "(type 3, length 12, 12 bytes left)") +
+        kDamageEnd}},
+      {"registry root cut",
+       {Raw(REC_REGISTRY_KEY, std::string("\x02\0", 2))},
+       "",
        {std::string("byte 0: damaged record: the registry record has no 4-byte root key "
-                    "(type 1, length 10, 10 bytes left)") + kDamageEnd}},
-      {"64-bit registry root cut", {FileEntry("C:\\a"), Raw(REC_REGISTRY_KEY_64, "\x02")},
+                    "(type 1, length 10, 10 bytes left)") +
+        kDamageEnd}},
+      {"64-bit registry root cut",
+       {FileEntry("C:\\a"), Raw(REC_REGISTRY_KEY_64, "\x02")},
        std::string("\x03\0\0\0\x0D\0\0\0C:\\b\0", 13),
        {std::string("byte 13: damaged record: the registry record has no 4-byte root key "
-                    "(type 7, length 9, 22 bytes left)") + kDamageEnd}},
-      {"64-bit subkey unterminated", {Raw(REC_REGISTRY_KEY_64, std::string("\x01\0\0\x80S", 5))},
+                    "(type 7, length 9, 22 bytes left)") +
+        kDamageEnd}},
+      {"64-bit subkey unterminated",
+       {Raw(REC_REGISTRY_KEY_64, std::string("\x01\0\0\x80S", 5))},
        "",
        {std::string("byte 0: damaged record: a string is not terminated inside the record "
-                    "(type 7, length 13, 13 bytes left)") + kDamageEnd}},
+                    "(type 7, length 13, 13 bytes left)") +
+        kDamageEnd}},
 
       {"passed over",
-       {FileEntry("C:\\a"), Raw(0, ""), Raw(8, "x"), Raw(-128, ""), AppNameEntry("B")}, "",
+       {FileEntry("C:\\a"), Raw(0, ""), Raw(8, "x"), Raw(-128, ""), AppNameEntry("B")},
+       "",
        {"byte 13: record of unknown type 0 is passed over",
         "byte 21: record of unknown type 8 is passed over",
         "byte 30: record of unknown type -128 is passed over",
         "byte 38: name record that is not the first record is passed over"}},
-      {"long name", {AppNameEntry(A(186))}, "",
+      {"long name",
+       {AppNameEntry(A(186))},
+       "",
        {"byte 0: name of 186 characters is longer than the 185 the dialog's headline holds; "
         "the dialog shows it cut"}},
 
       // The 260-character buffers, at their edges.
       {"file fits", {FileEntry(C(259))}, "", {}},
-      {"file too long", {Plain(REC_FILE, C(260))}, "",
+      {"file too long",
+       {Plain(REC_FILE, C(260))},
+       "",
        {"byte 0: file \"" + C(260) + "\": path of 260" + kTooLong + "; not removed"}},
       {"dir fits", {DirectoryEntry(C(257)), DirectoryEntry("D:\\" + A(254) + "\\")}, "", {}},
-      {"dir too long", {Plain(REC_DIRECTORY, C(258))}, "",
+      {"dir too long",
+       {Plain(REC_DIRECTORY, C(258))},
+       "",
        {"byte 0: dir \"" + C(258) + "\": path of 258" + kTooLong + " with \"\\*\"; not removed"}},
       {"subkey fits", {RegistryKeyEntry(kRootUsers, A(259))}, "", {}},
-      {"subkey too long", {PlainKey(REC_REGISTRY_KEY, kRootUsers, A(260))}, "",
+      {"subkey too long",
+       {PlainKey(REC_REGISTRY_KEY, kRootUsers, A(260))},
+       "",
        {"byte 0: key HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
       {"64-bit subkey fits", {RegistryKey64Entry(kRootUsers, A(259))}, "", {}},
-      {"64-bit subkey too long", {PlainKey(REC_REGISTRY_KEY_64, kRootUsers, A(260))}, "",
+      {"64-bit subkey too long",
+       {PlainKey(REC_REGISTRY_KEY_64, kRootUsers, A(260))},
+       "",
        {"byte 0: key64 HKU \"" + A(260) + "\": subkey of 260" + kTooLong + "; not removed"}},
 
       {"not full paths",
-       {FileEntry("app.exe"), FileEntry("\\App\\x"), DirectoryEntry("C:App"),
-        FileEntry("C:/x")},
+       {FileEntry("app.exe"), FileEntry("\\App\\x"), DirectoryEntry("C:App"), FileEntry("C:/x")},
        "",
        {"byte 0: file \"app.exe\": not a full path; the uninstaller resolves it against the "
         "temporary directory it runs in",
@@ -150,7 +181,8 @@ TEST(InfoCheck, ProblemLines) {
         "temporary directory it runs in",
         "byte 31: dir \"C:App\": not a full path; the uninstaller resolves it against the "
         "temporary directory it runs in"}},
-      {"wildcards", {DirectoryEntry("C:\\App\\*"), DirectoryEntry("?x"), FileEntry("C:\\*.txt")},
+      {"wildcards",
+       {DirectoryEntry("C:\\App\\*"), DirectoryEntry("?x"), FileEntry("C:\\*.txt")},
        "",
        {"byte 0: dir \"C:\\App\\*\": holds a wildcard (\"*\" or \"?\"); not removed",
         "byte 17: dir \"?x\": holds a wildcard (\"*\" or \"?\"); not removed",
@@ -165,7 +197,8 @@ TEST(InfoCheck, ProblemLines) {
         "byte 27: key HKCR \"\": empty subkey path would address the root key itself; not "
         "acted on"}},
       {"64-bit registry roots",
-       {RegistryKey64Entry(0x80000004u, "S"), RegistryKey64Entry(kRootCurrentUser, "")}, "",
+       {RegistryKey64Entry(0x80000004u, "S"), RegistryKey64Entry(kRootCurrentUser, "")},
+       "",
        {"byte 0: key64 0x80000004 \"S\": the root is not a predefined key; not removed",
         "byte 14: key64 HKCU \"\": empty subkey path would address the root key itself; not "
         "acted on"}},
@@ -197,7 +230,8 @@ TEST(InfoCheck, ProblemLines) {
       {"32-bit key before subkey of the 64-bit view",
        {RegistryKeyEntry(kRootCurrentUser, "Software\\Maker"),
         RegistryKey64Entry(kRootCurrentUser, "Software\\Maker\\App")},
-       "", {}},
+       "",
+       {}},
       {"dir before inner dir",
        {DirectoryEntry("C:\\App"), DirectoryEntry("C:\\Apple"), DirectoryEntry("c:/app/data"),
         DirectoryEntry("C:\\Other\\x"), DirectoryEntry("C:\\Other")},
@@ -281,9 +315,8 @@ TEST(InfoCheck, ProblemLines) {
         "byte 41: folder \"App.\\Sub\": a part ends in a dot or a blank, which the system trims, "
         "so it may name another entry; not acted on"}},
       {"Start-menu paths at the edge",
-       {StartMenuFolderEntry(A(254)), StartMenuFolderEntry(A(255)),
-        StartMenuIconEntry("F", A(252)), StartMenuIconEntry("F", A(253)),
-        StartMenuFolderEntry("F")},
+       {StartMenuFolderEntry(A(254)), StartMenuFolderEntry(A(255)), StartMenuIconEntry("F", A(252)),
+        StartMenuIconEntry("F", A(253)), StartMenuFolderEntry("F")},
        "",
        {"byte 263: folder \"" + A(255) +
             "\": path does not fit 260 characters below a Programs folder of 4 characters; "
@@ -435,7 +468,7 @@ TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {
 // UTF-8 records: measured against the long-path limit, shown as u8"...", and each one a
 // warning that uninstallers from before UTF-8 records leave it.
 TEST(InfoCheck, Utf8RecordsKeepTheLongPathLimitAndWarnThatOlderUninstallersLeaveThem) {
-  const std::string jp = "\xE6\x97\xA5";  // one unit
+  const std::string jp = "\xE6\x97\xA5";                         // one unit
   const std::string deep = "C:\\" + std::string(397, 'd') + jp;  // 401 units
   const std::string over = "C:\\" + std::string(kLongPathUnits - 4 - 3, 'd') + jp;
   const std::string kLeaves =
@@ -463,12 +496,13 @@ TEST(InfoCheck, Utf8RecordsKeepTheLongPathLimitAndWarnThatOlderUninstallersLeave
                        std::string(kLongPathUnits, 'f') + jp +
                        "\": path does not fit the long-path limit of 32767 UTF-16 units below a "
                        "Programs folder of 83 units; skipped"}));
-  EXPECT_EQ(WarningsOf(report),
-            (Lines{"byte 0: warning: name u8\"\xD0\x98\xD0\xBC\xD1\x8F\": UTF-8 text; an uninstaller "
-                   "from before UTF-8 records passes it over and speaks of \"the application\"",
-                   "byte " + std::to_string(file) + ": warning: file u8\"" + deep + "\"" + kLeaves,
-                   "byte " + std::to_string(keyAt) + ": warning: key HKCU u8\"Software\\" + jp +
-                       "\"" + kLeaves}));
+  EXPECT_EQ(
+      WarningsOf(report),
+      (Lines{"byte 0: warning: name u8\"\xD0\x98\xD0\xBC\xD1\x8F\": UTF-8 text; an uninstaller "
+             "from before UTF-8 records passes it over and speaks of \"the application\"",
+             "byte " + std::to_string(file) + ": warning: file u8\"" + deep + "\"" + kLeaves,
+             "byte " + std::to_string(keyAt) + ": warning: key HKCU u8\"Software\\" + jp + "\"" +
+                 kLeaves}));
   for (const CheckProblem& w : report.warnings) EXPECT_EQ(w.finding, Finding::Utf8Record) << w.line;
   EXPECT_EQ(std::vector<size_t>(report.actedOn, report.actedOn + 5),
             (std::vector<size_t>{1, 0, 0, 0, 1}));

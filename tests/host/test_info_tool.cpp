@@ -103,19 +103,21 @@ TEST_F(InfoTool, ManifestBuildsAFileThatDumpsAndChecksAsWritten) {
   // Its HKLM keys are in the 32-bit view: right for a 32-bit installer, so warnings only.
   r = Tool({"check", info});
   EXPECT_EQ(r.code, kExitDone);
-  EXPECT_EQ(r.out, info + ": 7 records in 149 bytes, name \"My App\"\n"
-                   "its five passes act on 1 file, 1 directory, 1 Start-menu icon, "
-                   "1 Start-menu folder, 2 registry keys\n"
-                   "byte 91: warning: key HKLM \"Software\\Maker\\App\": on 64-bit Windows the "
-                   "32-bit uninstaller removes it from the 32-bit view, "
-                   "HKLM\\Software\\WOW6432Node; if the installer wrote it from a 64-bit "
-                   "process, list it as key64\n"
-                   "byte 122: warning: key HKLM \"Software\\Maker\": on 64-bit Windows the "
-                   "32-bit uninstaller removes it from the 32-bit view, "
-                   "HKLM\\Software\\WOW6432Node; if the installer wrote it from a 64-bit "
-                   "process, list it as key64\n" +
-                   info + ": no problems, 2 warnings; the file uninstalls cleanly unless a "
-                          "warning applies\n");
+  EXPECT_EQ(r.out, info +
+                       ": 7 records in 149 bytes, name \"My App\"\n"
+                       "its five passes act on 1 file, 1 directory, 1 Start-menu icon, "
+                       "1 Start-menu folder, 2 registry keys\n"
+                       "byte 91: warning: key HKLM \"Software\\Maker\\App\": on 64-bit Windows the "
+                       "32-bit uninstaller removes it from the 32-bit view, "
+                       "HKLM\\Software\\WOW6432Node; if the installer wrote it from a 64-bit "
+                       "process, list it as key64\n"
+                       "byte 122: warning: key HKLM \"Software\\Maker\": on 64-bit Windows the "
+                       "32-bit uninstaller removes it from the 32-bit view, "
+                       "HKLM\\Software\\WOW6432Node; if the installer wrote it from a 64-bit "
+                       "process, list it as key64\n" +
+                       info +
+                       ": no problems, 2 warnings; the file uninstalls cleanly unless a "
+                       "warning applies\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -144,10 +146,11 @@ TEST_F(InfoTool, KeysOfThe64BitViewBuildDumpAndCheck) {
 
   r = Tool({"check", info});
   EXPECT_EQ(r.code, kExitDone);
-  EXPECT_EQ(r.out, info + ": 4 records in 124 bytes, no name (the dialog shows its generic texts)\n"
-                   "its five passes act on 1 file, 0 directories, 0 Start-menu icons, "
-                   "0 Start-menu folders, 3 registry keys\n" +
-                   info + ": no problems; the file uninstalls cleanly\n");
+  EXPECT_EQ(r.out, info +
+                       ": 4 records in 124 bytes, no name (the dialog shows its generic texts)\n"
+                       "its five passes act on 1 file, 0 directories, 0 Start-menu icons, "
+                       "0 Start-menu folders, 3 registry keys\n" +
+                       info + ": no problems; the file uninstalls cleanly\n");
 }
 
 // Problems and warnings come in the order of the file, and only problems set the exit code.
@@ -162,19 +165,20 @@ TEST_F(InfoTool, CheckListsProblemsAndWarningsInFileOrder) {
   Result r = Tool({"check", info});
   EXPECT_EQ(r.code, kExitProblems);
   EXPECT_EQ(r.out,
-            info + ": 4 records in 127 bytes, no name (the dialog shows its generic texts)\n"
-            "its five passes act on 1 file, 0 directories, 0 Start-menu icons, "
-            "0 Start-menu folders, 3 registry keys\n"
-            "byte 0: warning: file \"C:\\WINDOWS\\system32\\maker.dll\": on 64-bit Windows the "
-            "32-bit uninstaller reaches C:\\WINDOWS\\SysWOW64 there; if a 64-bit installer put "
-            "it in System32, list it as \"C:\\WINDOWS\\Sysnative\\maker.dll\"\n"
-            "byte 38: key64 HKLM \"Software\\Maker\": listed before its subkey HKLM "
-            "\"Software\\Maker\\App\" (byte 65); the system does not delete a key that has "
-            "subkeys, so it is left\n"
-            "byte 96: warning: key HKLM \"Software\\Maker\\App\": on 64-bit Windows the 32-bit "
-            "uninstaller removes it from the 32-bit view, HKLM\\Software\\WOW6432Node; if the "
-            "installer wrote it from a 64-bit process, list it as key64\n" +
-            info + ": 1 problem, 2 warnings\n");
+            info +
+                ": 4 records in 127 bytes, no name (the dialog shows its generic texts)\n"
+                "its five passes act on 1 file, 0 directories, 0 Start-menu icons, "
+                "0 Start-menu folders, 3 registry keys\n"
+                "byte 0: warning: file \"C:\\WINDOWS\\system32\\maker.dll\": on 64-bit Windows the "
+                "32-bit uninstaller reaches C:\\WINDOWS\\SysWOW64 there; if a 64-bit installer put "
+                "it in System32, list it as \"C:\\WINDOWS\\Sysnative\\maker.dll\"\n"
+                "byte 38: key64 HKLM \"Software\\Maker\": listed before its subkey HKLM "
+                "\"Software\\Maker\\App\" (byte 65); the system does not delete a key that has "
+                "subkeys, so it is left\n"
+                "byte 96: warning: key HKLM \"Software\\Maker\\App\": on 64-bit Windows the 32-bit "
+                "uninstaller removes it from the 32-bit view, HKLM\\Software\\WOW6432Node; if the "
+                "installer wrote it from a 64-bit process, list it as key64\n" +
+                info + ": 1 problem, 2 warnings\n");
 }
 
 TEST_F(InfoTool, SortOrdersTheRecordsSoThatEverythingCanBeRemoved) {
@@ -191,17 +195,19 @@ TEST_F(InfoTool, SortOrdersTheRecordsSoThatEverythingCanBeRemoved) {
 
   Result r = Tool({"check", asGiven});
   EXPECT_EQ(r.code, kExitProblems);
-  EXPECT_EQ(r.out,
-            asGiven + ": 6 records in 127 bytes, no name (the dialog shows its generic texts)\n"
-            "its five passes act on 1 file, 2 directories, 0 Start-menu icons, "
-            "0 Start-menu folders, 2 registry keys\n"
-            "byte 0: key HKCU \"Software\\Maker\": listed before its subkey HKCU "
-            "\"Software\\Maker\\App\" (byte 42); the system does not delete a key that has "
-            "subkeys, so it is left\n"
-            "byte 27: dir \"C:\\App\": listed before \"C:\\App\\data\" (byte 73), which is inside "
-            "it; it is not empty at its turn and is left\n"
-            "byte 93: name record that is not the first record is passed over\n" +
-            asGiven + ": 3 problems\n");
+  EXPECT_EQ(
+      r.out,
+      asGiven +
+          ": 6 records in 127 bytes, no name (the dialog shows its generic texts)\n"
+          "its five passes act on 1 file, 2 directories, 0 Start-menu icons, "
+          "0 Start-menu folders, 2 registry keys\n"
+          "byte 0: key HKCU \"Software\\Maker\": listed before its subkey HKCU "
+          "\"Software\\Maker\\App\" (byte 42); the system does not delete a key that has "
+          "subkeys, so it is left\n"
+          "byte 27: dir \"C:\\App\": listed before \"C:\\App\\data\" (byte 73), which is inside "
+          "it; it is not empty at its turn and is left\n"
+          "byte 93: name record that is not the first record is passed over\n" +
+          asGiven + ": 3 problems\n");
 
   r = Tool({"dump", sorted});
   EXPECT_EQ(r.out,
@@ -219,7 +225,8 @@ TEST_F(InfoTool, SortOrdersTheRecordsSoThatEverythingCanBeRemoved) {
 TEST_F(InfoTool, DumpStopsAtTheFirstDamagedRecord) {
   std::string info = Write("bad.uninst", std::string("\x09\0\0\0\x0A\0\0\0zz"
                                                      "\x06\0\0\0\x0A\0\0\0no"
-                                                     "\x03\0\0\0\x20\0\0\0C:\\a\0", 33));
+                                                     "\x03\0\0\0\x20\0\0\0C:\\a\0",
+                                                     33));
   Result r = Tool({"dump", info});
   EXPECT_EQ(r.code, kExitProblems);
   EXPECT_EQ(r.out,
@@ -238,8 +245,10 @@ TEST_F(InfoTool, ExitCodesAndErrorLines) {
   std::string problem = Write("problem.uninst", std::string("\x03\0\0\0\x0B\0\0\0a\0", 10));
   // Warnings only: an HKLM Software key of the 32-bit view, a file in System32.
   std::string warned = Path("warned.uninst");
-  ASSERT_EQ(Tool({"build", Write("warned.manifest", "key HKLM Software\\A\nfile C:\\Windows\\"
-                                                    "System32\\a.dll\n"),
+  ASSERT_EQ(Tool({"build",
+                  Write("warned.manifest",
+                        "key HKLM Software\\A\nfile C:\\Windows\\"
+                        "System32\\a.dll\n"),
                   "-o", warned})
                 .code,
             kExitDone);
@@ -253,30 +262,40 @@ TEST_F(InfoTool, ExitCodesAndErrorLines) {
   } cases[] = {
       {{}, kExitFailed, "uninstall-info: no verb given; try 'uninstall-info --help'\n"},
       {{"make"}, kExitFailed, "uninstall-info: unknown verb 'make'; try 'uninstall-info --help'\n"},
-      {{"build", good}, kExitFailed,
+      {{"build", good},
+       kExitFailed,
        "uninstall-info: build needs -o FILE; try 'uninstall-info build --help'\n"},
-      {{"build", good, "-o"}, kExitFailed,
+      {{"build", good, "-o"},
+       kExitFailed,
        "uninstall-info: -o needs a file name; try 'uninstall-info build --help'\n"},
-      {{"build", "-o", clean}, kExitFailed,
+      {{"build", "-o", clean},
+       kExitFailed,
        "uninstall-info: build needs a manifest; try 'uninstall-info build --help'\n"},
-      {{"dump", clean, "--sort"}, kExitFailed,
+      {{"dump", clean, "--sort"},
+       kExitFailed,
        "uninstall-info: unknown option '--sort' for dump; try 'uninstall-info dump --help'\n"},
-      {{"check", clean, good}, kExitFailed,
+      {{"check", clean, good},
+       kExitFailed,
        "uninstall-info: check takes one file, not also '" + good +
            "'; try 'uninstall-info check --help'\n"},
-      {{"check", "--programs"}, kExitFailed,
+      {{"check", "--programs"},
+       kExitFailed,
        "uninstall-info: --programs needs a folder; try 'uninstall-info check --help'\n"},
-      {{"build", missing, "-o", clean}, kExitFailed,
+      {{"build", missing, "-o", clean},
+       kExitFailed,
        "uninstall-info: " + missing + ": cannot open: No such file or directory\n"},
-      {{"build", bad, "-o", Path("never.uninst")}, kExitProblems,
+      {{"build", bad, "-o", Path("never.uninst")},
+       kExitProblems,
        bad + ":2: unknown entry \"fiel\" (name, file, dir, icon, folder, key or key64)\n" + bad +
            ":3: \"key\" needs a subkey path after the root\n"},
-      {{"build", good, "-o", Path("no-such-folder/x.uninst")}, kExitFailed,
+      {{"build", good, "-o", Path("no-such-folder/x.uninst")},
+       kExitFailed,
        "uninstall-info: " + Path("no-such-folder/x.uninst") +
            ": cannot write: No such file or directory\n"},
       {{"dump", clean}, kExitDone, ""},
       {{"dump", problem}, kExitProblems, ""},
-      {{"dump", missing}, kExitFailed,
+      {{"dump", missing},
+       kExitFailed,
        "uninstall-info: " + missing + ": cannot open: No such file or directory\n"},
       {{"check", clean}, kExitDone, ""},
       {{"check", problem}, kExitProblems, ""},

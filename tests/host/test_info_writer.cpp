@@ -82,7 +82,8 @@ TEST(InfoWriter, RawRecordsKeepTheirTypeAndPayload) {
   ASSERT_TRUE(w.Add(other));
   EXPECT_EQ(w.bytes(), B(std::string("\x80\0\0\0\x0A\0\0\0xy"
                                      "\x03\0\0\0\x08\0\0\0"
-                                     "\x09\0\0\0\x0B\0\0\0p\0q", 29)));
+                                     "\x09\0\0\0\x0B\0\0\0p\0q",
+                                     29)));
 }
 
 TEST(InfoWriter, RefusesStringsThatHoldANul) {
@@ -132,11 +133,13 @@ TEST(InfoWriter, PutsTextBeyondAsciiIntoTheUtf8Twin) {
        REC_REGISTRY_KEY_64_UTF8},
       {"ASCII Start-menu folder of 300, measured by the uninstaller",
        StartMenuFolderEntry(std::string(300, 'f')), REC_STARTMENU_FOLDER},
-      {"ASCII in a twin stays a twin", [] {
+      {"ASCII in a twin stays a twin",
+       [] {
          UninstallEntry e = FileEntry("C:\\a");
          e.type = REC_FILE_UTF8;
          return e;
-       }(), REC_FILE_UTF8},
+       }(),
+       REC_FILE_UTF8},
   };
   for (const Case& c : cases) {
     UninstallInfoWriter w;
@@ -144,7 +147,8 @@ TEST(InfoWriter, PutsTextBeyondAsciiIntoTheUtf8Twin) {
     ASSERT_FALSE(w.bytes().empty()) << c.label;
     EXPECT_EQ(static_cast<int8_t>(w.bytes()[0]), c.type) << c.label;
     // Read back, the strings are the bytes given.
-    UninstallInfo info = ReadUninstallInfo(w.bytes().data(), static_cast<uint32_t>(w.bytes().size()));
+    UninstallInfo info =
+        ReadUninstallInfo(w.bytes().data(), static_cast<uint32_t>(w.bytes().size()));
     ASSERT_EQ(info.damage, Damage::None) << c.label;
     uint32_t cursor = 0;
     UninstallRecord r;
@@ -161,10 +165,10 @@ TEST(InfoWriter, PutsTextBeyondAsciiIntoTheUtf8Twin) {
 
 TEST(InfoWriter, RefusesTextThatIsNotUtf8) {
   UninstallInfoWriter w;
-  EXPECT_FALSE(w.AddAppName("caf\xE9"));           // ANSI e acute
-  EXPECT_FALSE(w.AddFile("C:\\\xC0\xAF"));        // overlong "/"
-  EXPECT_FALSE(w.AddDirectory("C:\\\xED\xA0\x80"));  // a surrogate
-  EXPECT_FALSE(w.AddStartMenuIcon("F", "\xE6\x97"));  // cut short
+  EXPECT_FALSE(w.AddAppName("caf\xE9"));                                 // ANSI e acute
+  EXPECT_FALSE(w.AddFile("C:\\\xC0\xAF"));                               // overlong "/"
+  EXPECT_FALSE(w.AddDirectory("C:\\\xED\xA0\x80"));                      // a surrogate
+  EXPECT_FALSE(w.AddStartMenuIcon("F", "\xE6\x97"));                     // cut short
   EXPECT_FALSE(w.AddRegistryKey(kRootCurrentUser, "\xF4\x90\x80\x80"));  // beyond U+10FFFF
   EXPECT_TRUE(w.bytes().empty());
   // Raw records are written as given, for fixtures no writer would make.
@@ -197,7 +201,7 @@ TEST(InfoSortOrder, ComparesPathsAsWindowsDoes) {
     bool inside;
   } cases[] = {
       {"C:\\App\\data", "C:\\App", true, true},
-      {"c:\\APP\\Data\\", "C:\\app\\", true, true},   // case and trailing separators
+      {"c:\\APP\\Data\\", "C:\\app\\", true, true},  // case and trailing separators
       {"C:/App/data", "C:\\App", true, true},        // "/" is a separator in paths
       {"C:\\Apple", "C:\\App", true, false},         // a prefix that is not a part
       {"C:\\App", "C:\\App", true, false},           // the same path is not inside
@@ -207,8 +211,9 @@ TEST(InfoSortOrder, ComparesPathsAsWindowsDoes) {
       {"Software/Maker", "Software", false, false},  // but not in registry paths
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsInside(ComparablePath(c.inner, c.fileSystem), ComparablePath(c.outer, c.fileSystem)),
-              c.inside)
+    EXPECT_EQ(
+        IsInside(ComparablePath(c.inner, c.fileSystem), ComparablePath(c.outer, c.fileSystem)),
+        c.inside)
         << c.inner << " in " << c.outer;
   }
 }

@@ -35,7 +35,8 @@ Parsed Parse(const std::string& text) {
   Parsed p;
   p.ok = ParseManifest(text.data(), text.size(), &entries, &errors);
   for (const UninstallEntry& e : entries) p.entries.push_back(Describe(e));
-  for (const ManifestError& e : errors) p.errors.push_back(std::to_string(e.line) + ": " + e.message);
+  for (const ManifestError& e : errors)
+    p.errors.push_back(std::to_string(e.line) + ": " + e.message);
   return p;
 }
 
@@ -161,8 +162,7 @@ TEST(Manifest, QuotesWhatItCannotReadOnOneShortLine) {
   Parsed p = Parse(std::string(100, 'x') + "\x01 C:\\a\nkey \"\x1b[31m Software");
   EXPECT_EQ(p.errors,
             (std::vector<std::string>{
-                "1: unknown entry \"" + std::string(40, 'x') +
-                    "\"... (" + kWords + ")",
+                "1: unknown entry \"" + std::string(40, 'x') + "\"... (" + kWords + ")",
                 "2: unknown registry root \"\\x22\\x1B[31m\" (HKCR, HKCU, HKLM, HKU, HKCC or 0x "
                 "and hex digits)",
             }));
@@ -182,9 +182,9 @@ TEST(Manifest, IsUtf8TextLineByLine) {
                           "2: is not valid UTF-8 text; write the manifest in UTF-8",
                           "4: is not valid UTF-8 text; write the manifest in UTF-8",
                       }));
-  EXPECT_EQ(p.entries, (std::vector<std::string>{
-                           "6 [\xE3\x82\xA8\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xBF]",
-                           "4 [\xD0\xA0\xD0\xB5\xD0\xB4]", "2 [C:\\\xF0\x9F\x98\x80]"}));
+  EXPECT_EQ(p.entries,
+            (std::vector<std::string>{"6 [\xE3\x82\xA8\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xBF]",
+                                      "4 [\xD0\xA0\xD0\xB5\xD0\xB4]", "2 [C:\\\xF0\x9F\x98\x80]"}));
 }
 
 TEST(Manifest, EmptyTextHoldsNoEntries) {

@@ -89,13 +89,18 @@ TEST(Rle4, EncodingsMatchTheFormat) {
   const std::vector<Case> cases = {
       {"a run of one colour", 4, 1, {1, 1, 1, 1}, {0x04, 0x11, 0x00, 0x01}},
       {"a run of two colours", 6, 1, {1, 2, 1, 2, 1, 2}, {0x06, 0x12, 0x00, 0x01}},
-      {"one by one, padded", 5, 1, {1, 2, 3, 4, 5},
+      {"one by one, padded",
+       5,
+       1,
+       {1, 2, 3, 4, 5},
        {0x00, 0x05, 0x12, 0x34, 0x50, 0x00, 0x00, 0x01}},
       {"one by one, no padding", 4, 1, {9, 8, 7, 6}, {0x00, 0x04, 0x98, 0x76, 0x00, 0x01}},
-      {"the bottom row first", 2, 2, {1, 2, 3, 3},
+      {"the bottom row first",
+       2,
+       2,
+       {1, 2, 3, 3},
        {0x02, 0x33, 0x00, 0x00, 0x02, 0x12, 0x00, 0x01}},
-      {"a run limited to 255", 256, 1, Repeat({5}, 256),
-       {0xFF, 0x55, 0x01, 0x55, 0x00, 0x01}},
+      {"a run limited to 255", 256, 1, Repeat({5}, 256), {0xFF, 0x55, 0x01, 0x55, 0x00, 0x01}},
       // The shortest form, not the first that fits: three pixels of one colour are a run,
       // cheaper than the same pixels one by one.
       {"a short run", 3, 1, {1, 1, 1}, {0x03, 0x11, 0x00, 0x01}},
@@ -143,8 +148,8 @@ uint16_t Get16(const Bytes& b, size_t at) {
 
 TEST(BitmapFile, HeadersPointAtPaletteAndBitsThatDecodeToThePicture) {
   Canvas picture(5, 3, pictures::kLightGrey);
-  picture.Set(0, 0, pictures::kBlue);       // top left
-  picture.Set(4, 2, pictures::kDarkGrey);   // bottom right
+  picture.Set(0, 0, pictures::kBlue);      // top left
+  picture.Set(4, 2, pictures::kDarkGrey);  // bottom right
   Bytes file = pictures::MakeRle4Bitmap(picture);
   ASSERT_GT(file.size(), 118u);
   EXPECT_EQ(file[0], 'B');
@@ -171,7 +176,7 @@ TEST(BitmapFile, HeadersPointAtPaletteAndBitsThatDecodeToThePicture) {
 
 TEST(IconFile, ImagesAreStoredFromTheBottomWithTheirMasks) {
   Canvas large(32, 32, pictures::kTransparent), small(16, 16, pictures::kWhite);
-  large.Set(1, 0, pictures::kBlue);   // top row: transparent, blue, transparent ...
+  large.Set(1, 0, pictures::kBlue);  // top row: transparent, blue, transparent ...
   small.Set(0, 15, pictures::kTransparent);
   Bytes file = pictures::MakeIcon({&large, &small});
   ASSERT_FALSE(file.empty());

@@ -53,8 +53,8 @@ TEST(RecordRefusal, TellsWhyTheRunRefusesARecord) {
       {"icon", REC_STARTMENU_ICON, "App", "App.lnk", 0, kPrograms, Refusal::None},
       {"icon directly in Programs", REC_STARTMENU_ICON, "", "App.lnk", 0, kPrograms, Refusal::None},
       {"icon naming nothing", REC_STARTMENU_ICON, "", "", 0, kPrograms, Refusal::OutsidePrograms},
-      {"icon too long below Programs", REC_STARTMENU_ICON, "App", "a.lnk", 0,
-       longPrograms.c_str(), Refusal::DoesNotFit},
+      {"icon too long below Programs", REC_STARTMENU_ICON, "App", "a.lnk", 0, longPrograms.c_str(),
+       Refusal::DoesNotFit},
       {"key", REC_REGISTRY_KEY, "Software\\App", nullptr, 0x80000001u, kPrograms, Refusal::None},
       {"key of the 64-bit view", REC_REGISTRY_KEY_64, "Software\\App", nullptr, 0x80000002u,
        kPrograms, Refusal::None},
@@ -102,9 +102,9 @@ TEST(RecordRefusal, MeasuresUtf8RecordsInUnitsOfTheLongForm) {
   // "\xC3\xA9\\.." is one part (the "\\" is a trail byte), in UTF-8 "\xC3\xA9" is e acute,
   // then a separator and a step back out of it.
   LeadByteTest fakeLead = [](unsigned char c) { return c == 0xA9; };
-  const std::string e = "\xC3\xA9";                  // one unit, two bytes
-  const std::string smile = "\xF0\x9F\x98\x80";     // two units, four bytes
-  const size_t room = kLongPathUnits - 4;             // after "\\?\"
+  const std::string e = "\xC3\xA9";              // one unit, two bytes
+  const std::string smile = "\xF0\x9F\x98\x80";  // two units, four bytes
+  const size_t room = kLongPathUnits - 4;        // after "\\?\"
   const std::string atLimit = "C:\\" + std::string(room - 3, 'a');
   const std::string pairsAtLimit = "C:\\" + std::string(room - 5, 'a') + smile;
   const std::string share = "\\\\srv\\" + std::string(kLongPathUnits - 6 - 6, 'a');
@@ -125,8 +125,8 @@ TEST(RecordRefusal, MeasuresUtf8RecordsInUnitsOfTheLongForm) {
        nullptr, Refusal::None},
       {"file at the limit", REC_FILE_UTF8, atLimit, nullptr, nullptr, Refusal::None},
       {"file one unit over", REC_FILE_UTF8, atLimit + "a", nullptr, nullptr, Refusal::DoesNotFit},
-      {"file whose last character is two units, at the limit", REC_FILE_UTF8, pairsAtLimit,
-       nullptr, nullptr, Refusal::None},
+      {"file whose last character is two units, at the limit", REC_FILE_UTF8, pairsAtLimit, nullptr,
+       nullptr, Refusal::None},
       {"file whose pair passes the limit", REC_FILE_UTF8, pairsAtLimit + "a", nullptr, nullptr,
        Refusal::DoesNotFit},
       {"share at the limit (\\\\?\\UNC)", REC_FILE_UTF8, share, nullptr, nullptr, Refusal::None},
@@ -141,18 +141,18 @@ TEST(RecordRefusal, MeasuresUtf8RecordsInUnitsOfTheLongForm) {
        programs.c_str(), Refusal::OutsidePrograms},
       {"directory with a wildcard", REC_DIRECTORY_UTF8, "C:\\" + e + "*", nullptr, nullptr,
        Refusal::Wildcard},
-      {"folder below a Cyrillic Programs folder", REC_STARTMENU_FOLDER_UTF8, "\xD0\x90pp",
-       nullptr, programs.c_str(), Refusal::None},
+      {"folder below a Cyrillic Programs folder", REC_STARTMENU_FOLDER_UTF8, "\xD0\x90pp", nullptr,
+       programs.c_str(), Refusal::None},
       {"folder without the Programs folder in UTF-8", REC_STARTMENU_FOLDER_UTF8, "App", nullptr,
        nullptr, Refusal::NoProgramsFolder},
       {"folder at the limit", REC_STARTMENU_FOLDER_UTF8, deepFolder, nullptr, programs.c_str(),
        Refusal::None},
       {"folder one over", REC_STARTMENU_FOLDER_UTF8, deeperFolder, nullptr, programs.c_str(),
        Refusal::DoesNotFit},
-      {"icon directly in Programs at the limit", REC_STARTMENU_ICON_UTF8, "",
-       deepFolder.c_str(), programs.c_str(), Refusal::None},
-      {"icon directly in Programs, one over", REC_STARTMENU_ICON_UTF8, "",
-       deeperFolder.c_str(), programs.c_str(), Refusal::DoesNotFit},
+      {"icon directly in Programs at the limit", REC_STARTMENU_ICON_UTF8, "", deepFolder.c_str(),
+       programs.c_str(), Refusal::None},
+      {"icon directly in Programs, one over", REC_STARTMENU_ICON_UTF8, "", deeperFolder.c_str(),
+       programs.c_str(), Refusal::DoesNotFit},
       {"icon climbing out", REC_STARTMENU_ICON_UTF8, "..", "x.lnk", programs.c_str(),
        Refusal::OutsidePrograms},
       {"key with a long subkey", REC_REGISTRY_KEY_UTF8, std::string(kLongPathUnits, 'k'), nullptr,
@@ -230,8 +230,7 @@ TEST(RecordRefusal, ReadsPathsAsTheSystemParsesThem) {
       // The device namespace and "\\?\" forms that name no drive's file nor a share's.
       {"device", REC_FILE, "\\\\.\\C:\\a", nullptr, false, Refusal::DevicePath},
       {"device of /", REC_FILE, "//./C:/a", nullptr, false, Refusal::DevicePath},
-      {"//?/ resolved as a device path", REC_FILE, "//?/C:/a", nullptr, false,
-       Refusal::DevicePath},
+      {"//?/ resolved as a device path", REC_FILE, "//?/C:/a", nullptr, false, Refusal::DevicePath},
       {"\\\\?/ resolved as a device path", REC_DIRECTORY, "\\\\?/C:\\a", nullptr, false,
        Refusal::DevicePath},
       {"volume", REC_DIRECTORY, "\\\\?\\Volume{12345678-0000-0000-0000-000000000000}\\a", nullptr,
@@ -256,19 +255,19 @@ TEST(RecordRefusal, ReadsPathsAsTheSystemParsesThem) {
       {"127.0.0.1 as one number", REC_FILE, "\\\\2130706433\\s\\a", nullptr, false,
        Refusal::ThisMachine},
       {"0.0.0.0", REC_FILE, "\\\\0.0.0.0\\s\\a", nullptr, false, Refusal::ThisMachine},
-      {"127.300: the last number fills three bytes", REC_FILE, "\\\\127.300\\s\\a", nullptr,
-       false, Refusal::ThisMachine},
+      {"127.300: the last number fills three bytes", REC_FILE, "\\\\127.300\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
       // IPv6 text in any spelling: the rules do not tell its addresses apart.
       {"[::1]", REC_FILE, "\\\\[::1]\\s\\a", nullptr, false, Refusal::ThisMachine},
       {"::1 bare", REC_FILE, "\\\\::1\\s\\a", nullptr, false, Refusal::ThisMachine},
-      {"::1 as a share path writes it", REC_FILE, "\\\\0--1.IPV6-LITERAL.NET\\s\\a", nullptr,
-       false, Refusal::ThisMachine},
+      {"::1 as a share path writes it", REC_FILE, "\\\\0--1.IPV6-LITERAL.NET\\s\\a", nullptr, false,
+       Refusal::ThisMachine},
       {"another IPv6 address", REC_FILE, "\\\\[2001:db8::1]\\s\\a", nullptr, false,
        Refusal::ThisMachine},
       {"the namespace ? as a server", REC_FILE, "\\\\?\\UNC\\?\\C:\\a", nullptr, false,
        Refusal::ThisMachine},
-      {"the namespace . as a server, a part the long form keeps", REC_FILE,
-       "\\\\?\\UNC\\.\\C:\\a", nullptr, false, Refusal::LiteralNotPlain},
+      {"the namespace . as a server, a part the long form keeps", REC_FILE, "\\\\?\\UNC\\.\\C:\\a",
+       nullptr, false, Refusal::LiteralNotPlain},
       {"long share on localhost", REC_FILE, "\\\\?\\UNC\\localhost\\s\\a", nullptr, false,
        Refusal::ThisMachine},
       {"a drive's administrative share", REC_FILE, "\\\\srv\\C$\\a", nullptr, false,

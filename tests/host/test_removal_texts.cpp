@@ -41,7 +41,8 @@ TEST(RemovalTexts, NameAppearsUnchangedInHeadlineAndCapitalisedInCompletion) {
 TEST(RemovalTexts, GenericTextsWithoutAName) {
   EXPECT_EQ(Headline(nullptr),
             "Uninstall is now removing the following application components from your computer:");
-  EXPECT_EQ(Done(nullptr, false), "The application has been successfully removed from your computer.");
+  EXPECT_EQ(Done(nullptr, false),
+            "The application has been successfully removed from your computer.");
   EXPECT_EQ(Done(nullptr, true),
             "The application was removed from your computer, but some items could not be removed.");
 }
@@ -70,10 +71,12 @@ TEST(FailureSummary, ShowsTwentyLinesThenCountsTheRest) {
     AppendLog(&log, "Error deleting file: C:\\f", std::to_string(i).c_str(), "\r\n", nullptr);
   std::string s = Summary(log, Completion::SomeLeft, false);
   std::string expected = "Some items could not be removed. You can remove them manually:\r\n\r\n";
-  for (int i = 1; i <= 20; ++i) expected += "Error deleting file: C:\\f" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 20; ++i)
+    expected += "Error deleting file: C:\\f" + std::to_string(i) + "\r\n";
   expected += "... and 3 more.";
   EXPECT_EQ(s, expected);
-  EXPECT_EQ(Summary(log, Completion::SomeLeft, true), expected + "\r\n\r\nRestart your computer to complete the removal.");
+  EXPECT_EQ(Summary(log, Completion::SomeLeft, true),
+            expected + "\r\n\r\nRestart your computer to complete the removal.");
 
   TextBuffer one;
   AppendLog(&one, "Error deleting file: C:\\x\r\n", nullptr);
@@ -133,8 +136,9 @@ TEST(FailureSummary, LinesByOutcome) {
     ItemReport icon = {REC_STARTMENU_ICON, folder, "App.lnk", 0, ItemOutcome::ThroughLink, 0};
     TextBuffer log;
     EXPECT_TRUE(AppendFailureLine(&log, icon));
-    EXPECT_EQ(std::string(log.Text()), std::string(folder[0] ? "App\\" : "") +
-                                           "App.lnk is reached through a link, so uninstall did not delete it.\r\n");
+    EXPECT_EQ(std::string(log.Text()),
+              std::string(folder[0] ? "App\\" : "") +
+                  "App.lnk is reached through a link, so uninstall did not delete it.\r\n");
   }
 
   // A Start-menu entry refused because the user's shell folders put the Start menu
@@ -154,15 +158,15 @@ TEST(FailureSummary, LinesByOutcome) {
   };
   for (const Refused& r : refused) {
     ItemReport report = {r.type, "App", r.file, 0, ItemOutcome::Failed, 0, r.refusal};
-    EXPECT_EQ(AddsFailureLine(report), r.line[0] != 0)
-        << int(r.refusal);
+    EXPECT_EQ(AddsFailureLine(report), r.line[0] != 0) << int(r.refusal);
     TextBuffer log;
     if (r.line[0]) EXPECT_TRUE(AppendFailureLine(&log, report));
     EXPECT_EQ(std::string(log.Text()), r.line);
   }
 
   TextBuffer log;
-  AppendLog(&log, "File C:\\a is in use; it will be deleted when the computer restarts.\r\n", nullptr);
+  AppendLog(&log, "File C:\\a is in use; it will be deleted when the computer restarts.\r\n",
+            nullptr);
   EXPECT_EQ(Summary(log, Completion::AtRestart, true),
             "Some files are in use. They will be deleted when you restart your computer:\r\n\r\n"
             "File C:\\a is in use; it will be deleted when the computer restarts.\r\n"
@@ -190,9 +194,9 @@ TEST(RecordLimits, PathsMustFitTheirBuffersWithTheirAdditions) {
   std::string p259(259, 'a'), p257(257, 'a'), p258(258, 'a');
   EXPECT_TRUE(FileFits(p259.c_str()));
   EXPECT_FALSE(FileFits((p259 + "a").c_str()));
-  EXPECT_TRUE(DirectoryFits(p257.c_str()));                 // + "\" + "*" + NUL = 260
+  EXPECT_TRUE(DirectoryFits(p257.c_str()));  // + "\" + "*" + NUL = 260
   EXPECT_FALSE(DirectoryFits(p258.c_str()));
-  EXPECT_TRUE(DirectoryFits((p257 + "\\").c_str()));        // no separator added
+  EXPECT_TRUE(DirectoryFits((p257 + "\\").c_str()));  // no separator added
   EXPECT_FALSE(DirectoryFits((p258 + "\\").c_str()));
   EXPECT_TRUE(SubkeyFits(p259.c_str()));
   EXPECT_FALSE(SubkeyFits((p259 + "k").c_str()));
@@ -249,7 +253,7 @@ TEST(RecordLimits, PathsSplitIntoFolderAndLastPart) {
   const Case cases[] = {
       {"C:\\App\\Data", "C:\\App", "Data"},
       {"C:\\App\\Data\\\\", "C:\\App", "Data"},  // separators after the last part aside
-      {"C:\\App", "C:\\", "App"},                  // a drive's root keeps its separator
+      {"C:\\App", "C:\\", "App"},                // a drive's root keeps its separator
       {"\\\\srv\\share\\App", "\\\\srv\\share", "App"},
       {"C:\\", nullptr, nullptr},
       {"App", nullptr, nullptr},
@@ -291,21 +295,31 @@ TEST(RecordLimits, TrimmedNamesAndNamesOutsidePrograms) {
     bool inside;
   };
   const Case cases[] = {
-      {"App", nullptr, true},       {"App\\Sub", nullptr, true},  {"", "a.lnk", true},
-      {"App", "a.lnk", true},       {"", nullptr, false},          {"\\", nullptr, false},
-      {".", nullptr, false},        {"App\\..", nullptr, false},   {"App\\.\\..\\", nullptr, false},
-      {"..\\Other", nullptr, false}, {"App", "..", false},        {"App", "..\\..\\x.lnk", false},
-      {".\\App", nullptr, true},     {"", "", false},
+      {"App", nullptr, true},
+      {"App\\Sub", nullptr, true},
+      {"", "a.lnk", true},
+      {"App", "a.lnk", true},
+      {"", nullptr, false},
+      {"\\", nullptr, false},
+      {".", nullptr, false},
+      {"App\\..", nullptr, false},
+      {"App\\.\\..\\", nullptr, false},
+      {"..\\Other", nullptr, false},
+      {"App", "..", false},
+      {"App", "..\\..\\x.lnk", false},
+      {".\\App", nullptr, true},
+      {"", "", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(StaysInsidePrograms(c.folder, c.file, nullptr), c.inside)
         << c.folder << " | " << (c.file ? c.file : "(none)");
   // Every part but "." and ".." that ends in a dot or a blank, the file's included.
   const Case trimmed[] = {
-      {"...", nullptr, true},      {" ", nullptr, true},          {". ", nullptr, true},
-      {"App.\\Sub", nullptr, true}, {"App", "a.lnk ", true},      {"App", "a.", true},
-      {"App\\.\\Sub", nullptr, false}, {"App\\Sub\\..\\x", nullptr, false}, {"A.pp", "a.lnk", false},
-      {"", "a.lnk", false},
+      {"...", nullptr, true},          {" ", nullptr, true},
+      {". ", nullptr, true},           {"App.\\Sub", nullptr, true},
+      {"App", "a.lnk ", true},         {"App", "a.", true},
+      {"App\\.\\Sub", nullptr, false}, {"App\\Sub\\..\\x", nullptr, false},
+      {"A.pp", "a.lnk", false},        {"", "a.lnk", false},
   };
   for (const Case& c : trimmed)
     EXPECT_EQ(HasTrimmedPart(c.folder, c.file, nullptr), c.inside)
@@ -315,7 +329,9 @@ TEST(RecordLimits, TrimmedNamesAndNamesOutsidePrograms) {
   ASSERT_TRUE(BuildStartMenuPath("C:\\P", "App\x95\x5C", "a.lnk", out, FakeLead));
   EXPECT_STREQ(out, "C:\\P\\App\x95\x5C\\a.lnk");
   ASSERT_TRUE(BuildStartMenuPath("C:\\P", "App\x95\x5C", "a.lnk", out, nullptr));
-  EXPECT_STREQ(out, "C:\\P\\App\x95\x5C" "a.lnk");
+  EXPECT_STREQ(out,
+               "C:\\P\\App\x95\x5C"
+               "a.lnk");
   EXPECT_TRUE(EndsInSeparator("a\\\x95\x5C\\", 5, FakeLead));
   EXPECT_FALSE(EndsInSeparator("a\\\x95\x5C", 4, FakeLead));
   // "\x95\x5C.." is a character and two dots, not a parent step.

@@ -39,7 +39,8 @@ TEST(RunOutcome, OneRuleGivesTheCompletionAndTheExitCode) {
   for (const Case& c : cases) {
     Completion completion = CompletionOf(Of(c.outcomes), c.damaged);
     EXPECT_EQ(completion, c.completion) << c.outcomes.size() << " outcomes, damaged " << c.damaged;
-    EXPECT_EQ(ExitCodeFor(completion), c.code) << c.outcomes.size() << " outcomes, damaged " << c.damaged;
+    EXPECT_EQ(ExitCodeFor(completion), c.code)
+        << c.outcomes.size() << " outcomes, damaged " << c.damaged;
   }
 }
 

@@ -32,9 +32,9 @@ Walked Walk(const UninstallInfo& info) {
 }
 
 TEST(UninstallInfo, WalksEveryTypeInFileOrder) {
-  Bytes file = Cat({Record(6, Z("My App")), Record(3, Z("C:\\App\\a.exe")),
-                    Record(2, Z("C:\\App")), Record(5, Z("My App") + Z("App.lnk")),
-                    Record(4, Z("My App")), Key(0x80000002u, "Software\\Maker\\App"),
+  Bytes file = Cat({Record(6, Z("My App")), Record(3, Z("C:\\App\\a.exe")), Record(2, Z("C:\\App")),
+                    Record(5, Z("My App") + Z("App.lnk")), Record(4, Z("My App")),
+                    Key(0x80000002u, "Software\\Maker\\App"),
                     Key(0x80000001u, "Software\\Maker\\App64", 7)});
   UninstallInfo info = ReadUninstallInfo(file.data(), static_cast<uint32_t>(file.size()));
   EXPECT_EQ(info.damage, Damage::None);
@@ -43,10 +43,9 @@ TEST(UninstallInfo, WalksEveryTypeInFileOrder) {
   EXPECT_STREQ(info.appName, "My App");
   Walked w = Walk(info);
   EXPECT_EQ(w.types, (std::vector<int>{6, 3, 2, 5, 4, 1, 7}));
-  EXPECT_EQ(w.texts, (std::vector<std::string>{"My App", "C:\\App\\a.exe", "C:\\App",
-                                               "My App|App.lnk", "My App",
-                                               "2147483650:Software\\Maker\\App",
-                                               "2147483649:Software\\Maker\\App64"}));
+  EXPECT_EQ(w.texts, (std::vector<std::string>{
+                         "My App", "C:\\App\\a.exe", "C:\\App", "My App|App.lnk", "My App",
+                         "2147483650:Software\\Maker\\App", "2147483649:Software\\Maker\\App64"}));
 }
 
 TEST(UninstallInfo, BytesAfterTheLastTerminatorAreIgnored) {
@@ -88,22 +87,24 @@ TEST(UninstallInfo, DamageEndsTheValidPartAtThatRecord) {
   Bytes good = Record(3, Z("C:\\a"));  // 13 bytes
   const uint32_t g = static_cast<uint32_t>(good.size());
   const DamageCase cases[] = {
-      {"length below 8", Cat({good, Record(3, Z("C:\\b"), 7), good}), Damage::LengthBelowHeader, g, 1},
+      {"length below 8", Cat({good, Record(3, Z("C:\\b"), 7), good}), Damage::LengthBelowHeader, g,
+       1},
       {"length 0", Cat({Record(3, Z("C:\\b"), 0)}), Damage::LengthBelowHeader, 0, 0},
       {"length past end", Cat({good, Record(3, Z("C:\\b"), 100)}), Damage::LengthPastEnd, g, 1},
       {"length that would wrap", Cat({good, Record(3, Z("C:\\b"), 0xFFFFFFF8u)}),
        Damage::LengthPastEnd, g, 1},
       {"header cut short", Cat({good, Bytes{3, 0, 0, 0, 20}}), Damage::HeaderPastEnd, g, 1},
       {"unterminated path", Cat({good, Record(2, "C:\\no-nul"), good}), Damage::Unterminated, g, 1},
-      {"icon without file name", Cat({Record(5, Z("Folder") + "App.lnk")}), Damage::Unterminated, 0, 0},
+      {"icon without file name", Cat({Record(5, Z("Folder") + "App.lnk")}), Damage::Unterminated, 0,
+       0},
       {"key without root", Cat({good, Record(1, "ab")}), Damage::PayloadTooShort, g, 1},
       {"key root only", Cat({good, Record(1, std::string(4, '\x01'))}), Damage::Unterminated, g, 1},
       {"64-bit key without root", Cat({good, Record(7, "abc")}), Damage::PayloadTooShort, g, 1},
       {"64-bit key with an empty payload", Cat({Record(7, "")}), Damage::PayloadTooShort, 0, 0},
       {"64-bit key root only", Cat({good, Record(7, std::string(4, '\x02')), good}),
        Damage::Unterminated, g, 1},
-      {"64-bit key subkey unterminated", Cat({good, Record(7, std::string("\x02\0\0\x80Software", 12))}),
-       Damage::Unterminated, g, 1},
+      {"64-bit key subkey unterminated",
+       Cat({good, Record(7, std::string("\x02\0\0\x80Software", 12))}), Damage::Unterminated, g, 1},
       {"first name unterminated", Cat({Record(6, "My App"), good}), Damage::Unterminated, 0, 0},
   };
   for (const DamageCase& c : cases) {
@@ -141,8 +142,8 @@ TEST(RecordTypes, PassAndRegistryViewOfEachType) {
     RecordPass pass;
     bool registry;
     bool view64;
-    bool stringsAtZero;   // HasReadStrings as the first record
-    bool stringsLater;    // HasReadStrings further on
+    bool stringsAtZero;  // HasReadStrings as the first record
+    bool stringsLater;   // HasReadStrings further on
   } cases[] = {
       {REC_REGISTRY_KEY, RecordPass::Registry, true, false, true, true},
       {REC_DIRECTORY, RecordPass::Directories, false, false, true, true},
@@ -239,17 +240,18 @@ TEST(UninstallInfo, InvalidUtf8IsDamageAtThatRecord) {
   Bytes good = Record(67, Z("C:\\\xC3\xA9"));  // 14 bytes
   const uint32_t g = static_cast<uint32_t>(good.size());
   const DamageCase cases[] = {
-      {"overlong file path", Cat({good, Record(67, Z("C:\\\xC0\xAF")), good}), Damage::InvalidUtf8, g, 1},
-      {"surrogate in a directory", Cat({good, Record(66, Z("C:\\\xED\xA0\x80"))}), Damage::InvalidUtf8,
+      {"overlong file path", Cat({good, Record(67, Z("C:\\\xC0\xAF")), good}), Damage::InvalidUtf8,
        g, 1},
-      {"beyond U+10FFFF in a folder", Cat({Record(68, Z("\xF4\x90\x80\x80"))}), Damage::InvalidUtf8, 0,
-       0},
+      {"surrogate in a directory", Cat({good, Record(66, Z("C:\\\xED\xA0\x80"))}),
+       Damage::InvalidUtf8, g, 1},
+      {"beyond U+10FFFF in a folder", Cat({Record(68, Z("\xF4\x90\x80\x80"))}), Damage::InvalidUtf8,
+       0, 0},
       {"sequence cut by the terminator", Cat({good, Record(67, Z("C:\\\xE6\x97"))}),
        Damage::InvalidUtf8, g, 1},
       {"icon's file name cut", Cat({good, Record(69, Z("App") + Z("\xF0\x9F\x98"))}),
        Damage::InvalidUtf8, g, 1},
-      {"key's subkey overlong", Cat({good, Key(0x80000002u, "S\xE0\x80\x80", 65)}), Damage::InvalidUtf8,
-       g, 1},
+      {"key's subkey overlong", Cat({good, Key(0x80000002u, "S\xE0\x80\x80", 65)}),
+       Damage::InvalidUtf8, g, 1},
       {"64-bit key's subkey with an ANSI byte", Cat({good, Key(0x80000002u, "S\xE9", 71)}),
        Damage::InvalidUtf8, g, 1},
       {"first name", Cat({Record(70, Z("\xFF")), good}), Damage::InvalidUtf8, 0, 0},

@@ -51,7 +51,8 @@ TEST(Utf8Text, TellsWellFormedTextFromEveryKindOfDamage) {
 
 TEST(Utf8Text, ConvertsToUtf16AndBackWithPairsAboveThePlane) {
   // "C:\日本\Жж\Ω😀": CJK and Cyrillic in one plane, an emoji in a surrogate pair.
-  const std::string utf8 = "C:\\\xE6\x97\xA5\xE6\x9C\xAC\\\xD0\x96\xD0\xB6\\\xCE\xA9\xF0\x9F\x98\x80";
+  const std::string utf8 =
+      "C:\\\xE6\x97\xA5\xE6\x9C\xAC\\\xD0\x96\xD0\xB6\\\xCE\xA9\xF0\x9F\x98\x80";
   const std::u16string utf16 = u"C:\\\u65E5\u672C\\\u0416\u0436\\\u03A9\U0001F600";
   ASSERT_EQ(utf16.size(), 12u);
   char16_t wide[32];
@@ -85,7 +86,9 @@ TEST(Utf8Text, ASurrogateWithoutItsPartnerBecomesTheReplacementCharacter) {
     std::u16string text;
     std::string utf8;
   } cases[] = {
-      {"high surrogate alone", std::u16string(u"a") + char16_t(0xD83D) + u"b", "a\xEF\xBF\xBD" "b"},
+      {"high surrogate alone", std::u16string(u"a") + char16_t(0xD83D) + u"b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"low surrogate alone", std::u16string(1, char16_t(0xDE00)), "\xEF\xBF\xBD"},
       {"high surrogate at the end", std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},
       {"pair reversed", std::u16string{char16_t(0xDE00), char16_t(0xD83D)},

@@ -15,8 +15,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (n == 0 || n >= MAX_PATH) n = 0;
   line[n++] = '\r';
   line[n++] = '\n';
-  HANDLE marker = CreateFileA(kMarker, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE marker = CreateFileA(kMarker, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (marker != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
     WriteFile(marker, line, n, &written, nullptr);

@@ -85,7 +85,8 @@ TEST(CopyRestart, TheCopyRunsInAJobAndOutlivesTheLauncher) {
   std::string dir = FreshDirectory("job");
   ASSERT_TRUE(WriteText(dir + "\\file.txt", "x"));
   std::string info = dir + "\\uninst.dat";
-  ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Job")), Record(REC_FILE, Z(dir + "\\file.txt"))})));
+  ASSERT_TRUE(WriteBytes(
+      info, Cat({Record(REC_APP_NAME, Z("Job")), Record(REC_FILE, Z(dir + "\\file.txt"))})));
   Child launcher, copy;
   HWND dialog = nullptr;
   ASSERT_NO_FATAL_FAILURE(LaunchAndConfirm(info, &launcher, &copy, &dialog));
@@ -124,9 +125,12 @@ TEST(CopyRestart, AFileInUseIsMovedIntoTheCopysDirectoryAndDeletedThereAtRestart
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box),
             "Some files are in use. They will be deleted when you restart your computer:\r\n\r\n"
-            "File " + held + " is in use; it will be deleted when the computer restarts.\r\n"
-            "\r\nRestart your computer to complete the removal.");
-  EXPECT_EQ(ControlText(dialog, IDC_DONE_TEXT), "Busy was removed. Restart your computer to complete the removal.");
+            "File " +
+                held +
+                " is in use; it will be deleted when the computer restarts.\r\n"
+                "\r\nRestart your computer to complete the removal.");
+  EXPECT_EQ(ControlText(dialog, IDC_DONE_TEXT),
+            "Busy was removed. Restart your computer to complete the removal.");
   PressButton(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
   PressButton(dialog, IDOK);
@@ -142,7 +146,8 @@ TEST(CopyRestart, AFileInUseIsMovedIntoTheCopysDirectoryAndDeletedThereAtRestart
   added.erase(added.begin(), added.begin() + pendingBefore.size());
   ASSERT_EQ(added.size(), 4u);
   std::string copyDir = added[1] + "\\RERUZOVE-";
-  for (int i : {0, 2}) EXPECT_EQ(_strnicmp(added[i].c_str(), copyDir.c_str(), copyDir.size()), 0) << added[i];
+  for (int i : {0, 2})
+    EXPECT_EQ(_strnicmp(added[i].c_str(), copyDir.c_str(), copyDir.size()), 0) << added[i];
   EXPECT_EQ(added[2].substr(added[2].size() - 4), ".tmp");
   EXPECT_EQ(_stricmp(added[3].c_str(), added[1].c_str()), 0) << added[3];
   copyDir = added[1];

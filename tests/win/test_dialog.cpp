@@ -154,19 +154,34 @@ TEST(DialogModal, CommandsGoToControlsOrEndOnPlainOkAndCancel) {
     INT_PTR ended;     // RunModal's result
     std::vector<int> notifications;
   } cases[] = {
-      {"a click goes to the button's control", IDC_TEST_BUTTON,
-       MAKEWPARAM(IDC_TEST_BUTTON, BN_CLICKED), 1, kNotEnded, {BN_CLICKED}},
-      {"so does another notification", IDC_TEST_BUTTON, MAKEWPARAM(IDC_TEST_BUTTON, BN_SETFOCUS),
-       1, kNotEnded, {BN_SETFOCUS}},
+      {"a click goes to the button's control",
+       IDC_TEST_BUTTON,
+       MAKEWPARAM(IDC_TEST_BUTTON, BN_CLICKED),
+       1,
+       kNotEnded,
+       {BN_CLICKED}},
+      {"so does another notification",
+       IDC_TEST_BUTTON,
+       MAKEWPARAM(IDC_TEST_BUTTON, BN_SETFOCUS),
+       1,
+       kNotEnded,
+       {BN_SETFOCUS}},
       {"IDOK ends", IDC_TEST_BUTTON, MAKEWPARAM(IDOK, 0), 1, IDOK, {}},
       {"IDCANCEL ends", IDC_TEST_BUTTON, MAKEWPARAM(IDCANCEL, 0), 1, IDCANCEL, {}},
-      {"IDOK's id with notification 1 is not IDOK", IDC_TEST_BUTTON, MAKEWPARAM(IDOK, 1), 0,
-       kNotEnded, {}},
-      {"IDCANCEL's id with a notification is not IDCANCEL", IDC_TEST_BUTTON,
-       MAKEWPARAM(IDCANCEL, BN_SETFOCUS), 0, kNotEnded, {}},
+      {"IDOK's id with notification 1 is not IDOK",
+       IDC_TEST_BUTTON,
+       MAKEWPARAM(IDOK, 1),
+       0,
+       kNotEnded,
+       {}},
+      {"IDCANCEL's id with a notification is not IDCANCEL",
+       IDC_TEST_BUTTON,
+       MAKEWPARAM(IDCANCEL, BN_SETFOCUS),
+       0,
+       kNotEnded,
+       {}},
       {"an id without a control", IDC_TEST_BUTTON, MAKEWPARAM(400, 0), 0, kNotEnded, {}},
-      {"a control with IDOK's id takes IDOK", IDOK, MAKEWPARAM(IDOK, 0), 1, kNotEnded,
-       {0}},
+      {"a control with IDOK's id takes IDOK", IDOK, MAKEWPARAM(IDOK, 0), 1, kNotEnded, {0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -239,8 +254,8 @@ TEST(DialogModal, OwnerDrawnControlsAreMeasuredBeforeInitDialog) {
   Log log;
   // A dialog registered ahead of ours, already attached to a window, with a control of
   // the same id: the lookup before attachment must pass it by.
-  HWND decoyWindow = CreateWindowExA(0, "STATIC", "decoy", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                     nullptr, Instance(), nullptr);
+  HWND decoyWindow = CreateWindowExA(0, "STATIC", "decoy", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     Instance(), nullptr);
   ASSERT_NE(decoyWindow, nullptr);
   Dialog decoy;
   ASSERT_TRUE(decoy.AddControl(MakeControl(IDC_TEST_LIST, &log, "decoy")));
@@ -284,8 +299,8 @@ TEST(DialogCentre, MovesToTheMiddleOfTheDesktopTruncatingTowardZero) {
     LONG x, y;
   } cases[] = {
       {300, 200, 362, 284},
-      {301, 201, 361, 283},    // 723 / 2 and 567 / 2
-      {1101, 801, -38, -16},   // larger than the desktop: -77 / 2 and -33 / 2
+      {301, 201, 361, 283},   // 723 / 2 and 567 / 2
+      {1101, 801, -38, -16},  // larger than the desktop: -77 / 2 and -33 / 2
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height));
@@ -310,8 +325,8 @@ LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 }
 
 HWND MakeLoggingWindow(HWND owner, DWORD style) {
-  return CreateWindowExA(0, "rz-dialog-test-logging", "", WS_POPUP | style, 0, 0, 50, 50,
-                         owner, nullptr, Instance(), nullptr);
+  return CreateWindowExA(0, "rz-dialog-test-logging", "", WS_POPUP | style, 0, 0, 50, 50, owner,
+                         nullptr, Instance(), nullptr);
 }
 
 TEST(DialogModal, OwnersEnabledWindowsAreDisabledForTheRunAndEnabledInReverse) {

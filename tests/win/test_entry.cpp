@@ -48,7 +48,8 @@ TEST(Entry, LongAndOddLinesPickTheirModeWithoutCrashing) {
   // refuses it before asking anything.
   Child lower;
   ASSERT_TRUE(lower.Start(ProgramPath(), "reruzove.exe /t C:\\nothing.dat"));
-  AnswerAndExit(&lower, "The switch /t is not known to this uninstaller.  Nothing was removed.", IDOK, 87);
+  AnswerAndExit(&lower, "The switch /t is not known to this uninstaller.  Nothing was removed.",
+                IDOK, 87);
 
   // Control characters between name and switch are skipped; a 32000-character path
   // cannot be opened, which removal mode reports over its dialog.

@@ -23,7 +23,8 @@ int newerRequestsRefused = 0;
 
 // SetFileInformationByHandle as an older system has it: the newer disposition request
 // (class 21, FileDispositionInfoEx) is an unknown class there.
-BOOL WINAPI OlderSetInformation(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) {
+BOOL WINAPI OlderSetInformation(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info,
+                                DWORD size) {
   if (kind == static_cast<FILE_INFO_BY_HANDLE_CLASS>(21)) {
     ++newerRequestsRefused;
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -37,21 +38,27 @@ BOOL WINAPI OlderSetInformation(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, L
 // no switch for it.
 bool ActAsAnOlderSystem() {
   auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleW(nullptr));
-  auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name; ++dll) {
+  auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(
+      base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       dll->Name; ++dll) {
     auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
     auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
     for (; name->u1.AddressOfData; ++name, ++slot) {
       if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
       auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-      if (strcmp(reinterpret_cast<const char*>(byName->Name), "SetFileInformationByHandle") != 0) continue;
+      if (strcmp(reinterpret_cast<const char*>(byName->Name), "SetFileInformationByHandle") != 0)
+        continue;
       DWORD protection;
-      if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection))
+      if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE,
+                          &protection))
         return false;
       systemSetInformation = reinterpret_cast<SetInformationFn>(slot->u1.Function);
       slot->u1.Function = reinterpret_cast<ULONG_PTR>(&OlderSetInformation);
-      return VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection) != FALSE;
+      return VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection,
+                            &protection) != FALSE;
     }
   }
   return false;
@@ -67,7 +74,8 @@ bool ReadOnly(const std::string& path) {
 TEST(ItemActions, TheReadOnlyFallbackLeavesAFileWithOtherNames) {
   ASSERT_TRUE(ActAsAnOlderSystem());
   std::string dir = FreshDirectory("item-actions");
-  std::string listed = dir + "\\listed.txt", other = dir + "\\other.txt", single = dir + "\\single.txt";
+  std::string listed = dir + "\\listed.txt", other = dir + "\\other.txt",
+              single = dir + "\\single.txt";
   ASSERT_TRUE(WriteText(listed, "content"));
   ASSERT_TRUE(CreateHardLinkA(other.c_str(), listed.c_str(), nullptr));
   ASSERT_TRUE(WriteText(single, "alone"));

@@ -17,8 +17,8 @@
 #include "tests/common/record_bytes.h"
 #include "testkit.h"
 
-extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, ULONG informationClass, void* information, ULONG length,
-                                     ULONG* returned);
+extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, ULONG informationClass, void* information,
+                                     ULONG length, ULONG* returned);
 extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
 
 using namespace testkit;
@@ -26,7 +26,8 @@ using namespace testbytes;
 
 namespace {
 
-constexpr uint32_t kHKCR = 0x80000000u, kHKCU = 0x80000001u, kHKLM = 0x80000002u, kHKCC = 0x80000005u;
+constexpr uint32_t kHKCR = 0x80000000u, kHKCU = 0x80000001u, kHKLM = 0x80000002u,
+                   kHKCC = 0x80000005u;
 
 // One place a record may name: its root as the record stores it and as a handle, the key
 // the test works below, the view the program acts in there, and the record type.
@@ -41,9 +42,11 @@ struct Place {
 std::vector<Place> Places(const std::string& name) {
   return {
       {kHKCU, HKEY_CURRENT_USER, "Software\\" + name, 0, REC_REGISTRY_KEY},
-      {kHKLM, HKEY_LOCAL_MACHINE, "Software\\" + name, ViewFor(HKEY_LOCAL_MACHINE), REC_REGISTRY_KEY},
+      {kHKLM, HKEY_LOCAL_MACHINE, "Software\\" + name, ViewFor(HKEY_LOCAL_MACHINE),
+       REC_REGISTRY_KEY},
       {kHKLM, HKEY_LOCAL_MACHINE, "Software\\" + name + "64", KEY_WOW64_64KEY, REC_REGISTRY_KEY_64},
-      {kHKLM, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\" + name, 0, REC_REGISTRY_KEY},
+      {kHKLM, HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\" + name, 0,
+       REC_REGISTRY_KEY},
       {kHKCC, HKEY_CURRENT_CONFIG, "Software\\" + name, 0, REC_REGISTRY_KEY},
       // Classes in the program's view: Wine gives the 32-bit one its own, where Windows
       // shares these keys between the views.
@@ -54,7 +57,8 @@ std::vector<Place> Places(const std::string& name) {
 
 bool Create(HKEY root, const std::string& subkey, REGSAM view, const char* value = nullptr) {
   HKEY key;
-  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr))
+  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
+                      nullptr))
     return false;
   bool ok = !value || RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                                      static_cast<DWORD>(strlen(value) + 1)) == ERROR_SUCCESS;
@@ -82,10 +86,12 @@ bool MakeLink(HKEY root, const std::string& subkey, REGSAM view, const std::wstr
   HKEY key;
   DWORD disposition = 0;
   if (target.empty() ||
-      RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+      RegCreateKeyExA(root, subkey.c_str(), 0, nullptr,
+                      REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
                       KEY_ALL_ACCESS | KEY_CREATE_LINK | view, nullptr, &key, &disposition))
     return false;
-  LONG result = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+  LONG result = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK,
+                               reinterpret_cast<const BYTE*>(target.data()),
                                static_cast<DWORD>(target.size() * sizeof(wchar_t)));
   RegCloseKey(key);
   return result == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY;
@@ -94,7 +100,8 @@ bool MakeLink(HKEY root, const std::string& subkey, REGSAM view, const std::wstr
 // Whether subkey itself is a link, opened without following it.
 bool IsLink(HKEY root, const std::string& subkey, REGSAM view) {
   HKEY key;
-  if (RegOpenKeyExA(root, subkey.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | view, &key)) return false;
+  if (RegOpenKeyExA(root, subkey.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | view, &key))
+    return false;
   DWORD type = 0;
   LONG result = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr);
   RegCloseKey(key);
@@ -124,7 +131,8 @@ class UserClasses {
   }
   ~UserClasses() {
     HKEY key;
-    if (!RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes", REG_OPTION_OPEN_LINK, DELETE, &key)) {
+    if (!RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes", REG_OPTION_OPEN_LINK, DELETE,
+                       &key)) {
       NtDeleteKey(key);
       RegCloseKey(key);
     }
@@ -145,15 +153,17 @@ std::string RunRemoval(const std::string& name, const Bytes& records, DWORD* cod
   HWND dialog = WaitForWindow("Remove Application", "#32770", program.pid());
   if (!dialog) return "(no dialog)";
   std::string text;
-  EXPECT_TRUE(WaitUntil([&] {
-    HWND box = FindTopWindow("Uninstall", "#32770", program.pid());
-    if (box) {
-      text = MessageBoxText(box);
-      PressButton(box, IDOK);
-      return true;
-    }
-    return IsControlEnabled(dialog, IDOK);
-  }, 60000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        HWND box = FindTopWindow("Uninstall", "#32770", program.pid());
+        if (box) {
+          text = MessageBoxText(box);
+          PressButton(box, IDOK);
+          return true;
+        }
+        return IsControlEnabled(dialog, IDOK);
+      },
+      60000));
   EXPECT_TRUE(WaitUntil([&] { return IsControlEnabled(dialog, IDOK); }));
   PressButton(dialog, IDOK);
   *code = program.Wait();
@@ -167,8 +177,11 @@ TEST(KeyLinks, AListedLinkGoesAsTheLinkAndWhatItLeadsToStays) {
   Bytes records;
   for (const Place& p : Places("RzKeyLinked")) {
     ASSERT_TRUE(Create(p.key, p.base + "\\Target", p.view, "keep")) << p.base;
-    ASSERT_TRUE(MakeLink(p.key, p.base + "\\Link", p.view, PathOf(p.key, p.base + "\\Target", p.view))) << p.base;
-    ASSERT_EQ(ValueOf(p.key, p.base + "\\Link", p.view), "keep") << "the link leads there: " << p.base;
+    ASSERT_TRUE(
+        MakeLink(p.key, p.base + "\\Link", p.view, PathOf(p.key, p.base + "\\Target", p.view)))
+        << p.base;
+    ASSERT_EQ(ValueOf(p.key, p.base + "\\Link", p.view), "keep")
+        << "the link leads there: " << p.base;
     records = Cat({records, Key(p.root, p.base + "\\Link", p.type)});
   }
   DWORD code = 0;
@@ -189,14 +202,20 @@ TEST(KeyLinks, AKeyReachedThroughALinkIsLeftAndReported) {
   std::string expected = "Some items could not be removed. You can remove them manually:\r\n\r\n";
   for (const Place& p : Places("RzKeyAbove")) {
     ASSERT_TRUE(Create(p.key, p.base + "\\Elsewhere\\Sub", p.view, "keep")) << p.base;
-    ASSERT_TRUE(MakeLink(p.key, p.base + "\\Link", p.view, PathOf(p.key, p.base + "\\Elsewhere", p.view))) << p.base;
-    ASSERT_EQ(ValueOf(p.key, p.base + "\\Link\\Sub", p.view), "keep") << "the link leads there: " << p.base;
+    ASSERT_TRUE(
+        MakeLink(p.key, p.base + "\\Link", p.view, PathOf(p.key, p.base + "\\Elsewhere", p.view)))
+        << p.base;
+    ASSERT_EQ(ValueOf(p.key, p.base + "\\Link\\Sub", p.view), "keep")
+        << "the link leads there: " << p.base;
     records = Cat({records, Key(p.root, p.base + "\\Link\\Sub", p.type)});
-    expected += p.base + "\\Link\\Sub is reached through a link, so uninstall did not delete it.\r\n";
+    expected +=
+        p.base + "\\Link\\Sub is reached through a link, so uninstall did not delete it.\r\n";
   }
-  records = Cat({records, Key(kHKLM, "SYSTEM\\CurrentControlSet"), Key(kHKCU, "Software\\Classes")});
-  expected += "Error deleting registry key: SYSTEM\\CurrentControlSet\r\n"
-              "Error deleting registry key: Software\\Classes\r\n";
+  records =
+      Cat({records, Key(kHKLM, "SYSTEM\\CurrentControlSet"), Key(kHKCU, "Software\\Classes")});
+  expected +=
+      "Error deleting registry key: SYSTEM\\CurrentControlSet\r\n"
+      "Error deleting registry key: Software\\Classes\r\n";
   DWORD code = 0;
   EXPECT_EQ(RunRemoval("keyabove", records, &code), expected);
   EXPECT_EQ(code, 1u);

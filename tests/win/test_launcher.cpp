@@ -54,8 +54,8 @@ std::string AccessList(const std::string& path) {
     return "(unreadable)";
   char* text = nullptr;
   std::string result = "(no text)";
-  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
-                                                          DACL_SECURITY_INFORMATION, &text, nullptr)) {
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
     result = text;
     LocalFree(text);
   }
@@ -198,7 +198,8 @@ TEST(Launcher, WholeUninstallAsAddRemoveProgramsStartsIt) {
   // Written where the program's own installer would write it: a 32-bit installer's entry
   // is in the 32-bit view, which Add/Remove Programs reads too.
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, arpKey.c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS | ProgramView(), nullptr, &key, nullptr), ERROR_SUCCESS);
+                            KEY_ALL_ACCESS | ProgramView(), nullptr, &key, nullptr),
+            ERROR_SUCCESS);
   std::string uninstallString = "\"" + installed + "\" " + info;
   RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>("Rz App"), 7);
   RegSetValueExA(key, "UninstallString", 0, REG_SZ,
@@ -246,7 +247,8 @@ TEST(Launcher, WholeUninstallAsAddRemoveProgramsStartsIt) {
   EXPECT_EQ(inUserTemp, INVALID_HANDLE_VALUE) << found.cFileName;
   if (inUserTemp != INVALID_HANDLE_VALUE) FindClose(inUserTemp);
   std::string access = AccessList(CopyTempDir() + folder);
-  if (access != kPrivateAccess) printf("note: Wine reads the copy's directory back as %s\n", access.c_str());
+  if (access != kPrivateAccess)
+    printf("note: Wine reads the copy's directory back as %s\n", access.c_str());
 }
 
 // The access list the copy's directory is made with: protected from the temporary
@@ -315,8 +317,9 @@ TEST(Launcher, TheCopyInheritsOnlyTheHandOver) {
   auto setThrough = [&](DWORD pid) {
     HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
     HANDLE there = nullptr;
-    bool set = process && DuplicateHandle(process, probe, GetCurrentProcess(), &there, 0, FALSE,
-                                          DUPLICATE_SAME_ACCESS) &&
+    bool set = process &&
+               DuplicateHandle(process, probe, GetCurrentProcess(), &there, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS) &&
                SetEvent(there) && WaitForSingleObject(probe, 0) == WAIT_OBJECT_0;
     if (there) CloseHandle(there);
     if (process) CloseHandle(process);
@@ -345,12 +348,14 @@ TEST(Launcher, ALongLauncherLineReachesTheCopyWhole) {
   ASSERT_GT(switches.size() + info.size(), 257u);
   std::string planted = info.substr(0, 257 - switches.size());
   ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("Whole"))})));
-  ASSERT_TRUE(WriteBytes(planted, Cat({Record(REC_APP_NAME, Z("Planted")), Record(REC_FILE, Z(victim))})));
+  ASSERT_TRUE(
+      WriteBytes(planted, Cat({Record(REC_APP_NAME, Z("Planted")), Record(REC_FILE, Z(victim))})));
   Child launcher;
   ASSERT_TRUE(launcher.Start(ProgramPath(), "reruzove.exe " + switches + info));
   EXPECT_EQ(launcher.Wait(60000), 0u);
   EXPECT_EQ(ReadText(victim), "keep");
-  ASSERT_TRUE(WaitUntil([&] { return ReadText(dir + "\\cut.log").find("exit code") != std::string::npos; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadText(dir + "\\cut.log").find("exit code") != std::string::npos; }));
   EXPECT_EQ(ReadText(dir + "\\cut.log").find("Removal of " + info + " started"), 0u);
 }
 
@@ -362,7 +367,7 @@ TEST(Launcher, ARelativePathIsResolvedWhereTheLauncherRuns) {
   std::string dir = FreshDirectory("relative");
   ASSERT_TRUE(WriteText(dir + "\\listed.txt", "x"));
   ASSERT_TRUE(WriteBytes(dir + "\\uninst.dat", Cat({Record(REC_APP_NAME, Z("Near")),
-                                                     Record(REC_FILE, Z(dir + "\\listed.txt"))})));
+                                                    Record(REC_FILE, Z(dir + "\\listed.txt"))})));
   // A planted file of the same name in the temporary directory lists nothing.
   ASSERT_TRUE(WriteBytes(TempDir() + "uninst.dat", Cat({Record(REC_APP_NAME, Z("Planted"))})));
   Child launcher;

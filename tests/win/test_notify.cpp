@@ -72,11 +72,13 @@ class Listening {
     wc.lpfnWndProc = Listener;
     wc.lpszClassName = "RzNoticeListener";
     RegisterClassA(&wc);
-    window_ = CreateWindowA("RzNoticeListener", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    window_ = CreateWindowA("RzNoticeListener", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                            nullptr);
     if (window_ && SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop_) == S_OK) {
       SHChangeNotifyEntry entry = {desktop_, TRUE};
-      id_ = SHChangeNotifyRegister(window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
-                                   SHCNE_RMDIR | SHCNE_DELETE | SHCNE_UPDATEDIR | SHCNE_ASSOCCHANGED, kNotice, 1, &entry);
+      id_ = SHChangeNotifyRegister(
+          window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+          SHCNE_RMDIR | SHCNE_DELETE | SHCNE_UPDATEDIR | SHCNE_ASSOCCHANGED, kNotice, 1, &entry);
     }
   }
   ~Listening() {
@@ -94,10 +96,12 @@ class Listening {
 
 void PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
   MSG message;
-  WaitUntil([&] {
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    return done();
-  }, timeoutMs);
+  WaitUntil(
+      [&] {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        return done();
+      },
+      timeoutMs);
 }
 
 // Each folder that held removed items is told once when the pass ends, whatever it held
@@ -114,11 +118,11 @@ TEST(ShellNotices, EachFolderThatHeldRemovedItemsIsToldOnce) {
   };
   const Item items[] = {
       {dir + "\\Sub", true},
-      {dir + "\\App.lnk", false},               // the same folder again
-      {dir + "\\data\\", true},                  // a separator at the end
-      {"C:\\RzNoticeTop", true},                 // below a drive's root
-      {"C:\\RzNoNotices\\Gone", true},           // a folder that is not there: told as text
-      {other + "\\Deep\\Deeper", true},          // its folder removed next: not told
+      {dir + "\\App.lnk", false},        // the same folder again
+      {dir + "\\data\\", true},          // a separator at the end
+      {"C:\\RzNoticeTop", true},         // below a drive's root
+      {"C:\\RzNoNotices\\Gone", true},   // a folder that is not there: told as text
+      {other + "\\Deep\\Deeper", true},  // its folder removed next: not told
       {other + "\\Deep", true},
   };
   const std::string told[] = {dir, "C:\\", "C:\\RzNoNotices", other};
@@ -155,9 +159,9 @@ TEST(ShellNotices, TheRunTellsTheFoldersOfRemovedDirectoriesStartMenuEntriesAndF
   ASSERT_TRUE(WriteText(programs + "\\RzNotify\\App.lnk", "lnk"));
   ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\Classes\\.rznotify"));
   ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\RzNotifyPlain"));
-  Bytes info = Cat({Record(REC_DIRECTORY, Z(dir)), Record(REC_STARTMENU_ICON, Z("RzNotify") + Z("App.lnk")),
-                    Record(REC_STARTMENU_FOLDER, Z("RzNotify")),
-                    Key(0x80000001u, "Software\\RzNotifyPlain")});
+  Bytes info = Cat(
+      {Record(REC_DIRECTORY, Z(dir)), Record(REC_STARTMENU_ICON, Z("RzNotify") + Z("App.lnk")),
+       Record(REC_STARTMENU_FOLDER, Z("RzNotify")), Key(0x80000001u, "Software\\RzNotifyPlain")});
   UninstallInfo parsed = ReadUninstallInfo(info.data(), static_cast<uint32_t>(info.size()));
   Quiet quiet;
   RunTotals totals;

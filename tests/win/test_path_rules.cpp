@@ -35,12 +35,12 @@ TEST(PathRules, SlashPartsAreSeparatorsAndLongFormsAreTakenAsTheyAre) {
   ASSERT_TRUE(MakeDirectories(startMenu + "\\RzRulesOut"));
   ASSERT_TRUE(MakeDirectories(startMenu + "\\RzRulesIcon"));
   ASSERT_TRUE(MakeDirectories(programs + "\\RzRules"));
-  const Bytes records =
-      Cat({Record(REC_APP_NAME, Z("rules")), Record(REC_FILE, Z(exe)), Record(REC_FILE, Z(info)),
-           Record(REC_FILE, Z("\\\\?\\" + dir + "\\long.txt")), Record(REC_DIRECTORY, Z(dir + "\\x./")),
-           Record(REC_STARTMENU_ICON, Z("") + Z("../RzRulesIcon")),
-           Record(REC_STARTMENU_FOLDER, Z("RzRules/../../RzRulesOut")),
-           Record(REC_STARTMENU_FOLDER, Z("RzRules/")), Record(REC_DIRECTORY, Z(dir))});
+  const Bytes records = Cat(
+      {Record(REC_APP_NAME, Z("rules")), Record(REC_FILE, Z(exe)), Record(REC_FILE, Z(info)),
+       Record(REC_FILE, Z("\\\\?\\" + dir + "\\long.txt")), Record(REC_DIRECTORY, Z(dir + "\\x./")),
+       Record(REC_STARTMENU_ICON, Z("") + Z("../RzRulesIcon")),
+       Record(REC_STARTMENU_FOLDER, Z("RzRules/../../RzRulesOut")),
+       Record(REC_STARTMENU_FOLDER, Z("RzRules/")), Record(REC_DIRECTORY, Z(dir))});
   ASSERT_TRUE(WriteBytes(info, records));
   const std::string log = dir + "-run.log";
   Child launcher;

@@ -21,7 +21,6 @@ using namespace testbytes;
 
 namespace {
 
-
 Bytes File(const std::string& path) { return Record(REC_FILE, Z(path)); }
 Bytes Dir(const std::string& path) { return Record(REC_DIRECTORY, Z(path)); }
 Bytes Icon(const std::string& folder, const std::string& file) {
@@ -56,7 +55,9 @@ void Finish(Removal* r, DWORD code = 0) {
 // A removal that ends with no box: OK is enabled, no message box came, and the text
 // says everything went.
 void ExpectCleanFinish(Removal* r, const char* done) {
-  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(*r) || FindTopWindow("Uninstall", "#32770", r->program.pid()); }, 60000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return OkEnabled(*r) || FindTopWindow("Uninstall", "#32770", r->program.pid()); },
+      60000));
   EXPECT_EQ(FindTopWindow("Uninstall", "#32770", r->program.pid()), nullptr) << "no failure box";
   EXPECT_EQ(ControlText(r->dialog, IDC_DONE_TEXT), done);
   Finish(r);
@@ -73,8 +74,8 @@ TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
   std::string keep = FreshDirectory("whole\\Keep");
   ASSERT_TRUE(MakeDirectories(app + "\\bin\\plugins"));
   ASSERT_TRUE(MakeDirectories(app + "\\data"));
-  for (const char* f : {"\\app.exe", "\\readme.txt", "\\bin\\core.dll", "\\bin\\plugins\\p.dll",
-                        "\\data\\d.bin"})
+  for (const char* f :
+       {"\\app.exe", "\\readme.txt", "\\bin\\core.dll", "\\bin\\plugins\\p.dll", "\\data\\d.bin"})
     ASSERT_TRUE(WriteText(app + f, "x"));
   ASSERT_TRUE(WriteText(keep + "\\mine.txt", "keep"));
   ASSERT_TRUE(WriteText(app + "-neighbour.txt", "keep"));
@@ -94,14 +95,25 @@ TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
   // Records in an order no pass follows: keys and directories before the files in them.
   Bytes info = Cat({
       Name("rz whole"),
-      Key(kHKCU, "Software\\RzWhole\\App\\Settings\\Deep"), Key(kHKCU, "Software\\RzWhole\\App\\Settings"),
-      Key(kHKCU, "Software\\RzWhole\\App"), Dir(app + "\\bin\\plugins"), Dir(app + "\\bin"),
-      Folder("RzWhole App"), Dir(app + "\\data"), Dir(app),
-      Key(kHKLM, "Software\\RzWhole\\App\\Settings\\Deep"), Key(kHKLM, "Software\\RzWhole\\App\\Settings"),
+      Key(kHKCU, "Software\\RzWhole\\App\\Settings\\Deep"),
+      Key(kHKCU, "Software\\RzWhole\\App\\Settings"),
+      Key(kHKCU, "Software\\RzWhole\\App"),
+      Dir(app + "\\bin\\plugins"),
+      Dir(app + "\\bin"),
+      Folder("RzWhole App"),
+      Dir(app + "\\data"),
+      Dir(app),
+      Key(kHKLM, "Software\\RzWhole\\App\\Settings\\Deep"),
+      Key(kHKLM, "Software\\RzWhole\\App\\Settings"),
       Key(kHKLM, "Software\\RzWhole\\App"),
-      Icon("RzWhole App", "App.lnk"), Icon("RzWhole App", "Empty Entry"), Icon("", "RzWhole Direct.lnk"),
-      File(app + "\\app.exe"), File(app + "\\readme.txt"), File(app + "\\bin\\core.dll"),
-      File(app + "\\bin\\plugins\\p.dll"), File(app + "\\data\\d.bin"),
+      Icon("RzWhole App", "App.lnk"),
+      Icon("RzWhole App", "Empty Entry"),
+      Icon("", "RzWhole Direct.lnk"),
+      File(app + "\\app.exe"),
+      File(app + "\\readme.txt"),
+      File(app + "\\bin\\core.dll"),
+      File(app + "\\bin\\plugins\\p.dll"),
+      File(app + "\\data\\d.bin"),
   });
   std::string infoDir = FreshDirectory("whole\\info");
   Removal r;
@@ -145,11 +157,10 @@ TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
 
   Bytes oddRoot = Key(0x12345678u, "Software\\RzFail\\Odd");
   Bytes info = Cat({
-      Name("my app"),
-      Key(kHKCU, "Software\\RzFail\\Parent"), Key(kHKCU, "Software\\RzFail\\Parent\\Child"),
-      oddRoot, Key(kHKCU, ""),
-      Dir(dir + "\\outer"), Dir(dir + "\\outer\\inner"), Dir(dir + "\\wi*"), Dir(dir + "\\wild?"),
-      Dir(dir + "\\full"), Dir(dir + "\\gone"), Dir(dir + "\\afile.txt"), File(dir + "\\missing.txt"),
+      Name("my app"), Key(kHKCU, "Software\\RzFail\\Parent"),
+      Key(kHKCU, "Software\\RzFail\\Parent\\Child"), oddRoot, Key(kHKCU, ""), Dir(dir + "\\outer"),
+      Dir(dir + "\\outer\\inner"), Dir(dir + "\\wi*"), Dir(dir + "\\wild?"), Dir(dir + "\\full"),
+      Dir(dir + "\\gone"), Dir(dir + "\\afile.txt"), File(dir + "\\missing.txt"),
       File(std::string(300, 'f')),
       Record(REC_FILE, Z(dir + "\\after-damage.txt"), 5000),  // reaches past the end
   });
@@ -163,17 +174,30 @@ TEST(Removal, ReportsWhatItCouldNotRemoveInTheLogsWords) {
   EXPECT_FALSE(OkEnabled(r));  // OK comes after the box
   EXPECT_EQ(MessageBoxText(box),
             "Some items could not be removed. You can remove them manually:\r\n\r\n"
-            "Uninstall information is damaged at byte " + std::to_string(damageAt) +
-            "; the items listed after it were not removed.\r\n"
-            "Error deleting file: " + std::string(300, 'f') + "\r\n"
-            "Directory " + dir + "\\outer is not empty, so uninstall did not delete it.\r\n"
-            "Error removing directory: " + dir + "\\wi*\r\n"
-            "Error removing directory: " + dir + "\\wild?\r\n"
-            "Directory " + dir + "\\full is not empty, so uninstall did not delete it.\r\n"
-            "Error removing directory: " + dir + "\\afile.txt\r\n"
-            "Error deleting registry key: Software\\RzFail\\Parent\r\n"
-            "Error deleting registry key: Software\\RzFail\\Odd\r\n"
-            "Error deleting registry key: \r\n");
+            "Uninstall information is damaged at byte " +
+                std::to_string(damageAt) +
+                "; the items listed after it were not removed.\r\n"
+                "Error deleting file: " +
+                std::string(300, 'f') +
+                "\r\n"
+                "Directory " +
+                dir +
+                "\\outer is not empty, so uninstall did not delete it.\r\n"
+                "Error removing directory: " +
+                dir +
+                "\\wi*\r\n"
+                "Error removing directory: " +
+                dir +
+                "\\wild?\r\n"
+                "Directory " +
+                dir +
+                "\\full is not empty, so uninstall did not delete it.\r\n"
+                "Error removing directory: " +
+                dir +
+                "\\afile.txt\r\n"
+                "Error deleting registry key: Software\\RzFail\\Parent\r\n"
+                "Error deleting registry key: Software\\RzFail\\Odd\r\n"
+                "Error deleting registry key: \r\n");
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "My app was removed from your computer, but some items could not be removed.");
   PressButton(box, IDOK);
@@ -236,8 +260,9 @@ TEST(Removal, RecordsOfOtherTypesAreActedOnByNoPass) {
   std::string listed = dir + "\\listed.txt", other = dir + "\\other.txt";
   ASSERT_TRUE(WriteText(listed, "x"));
   ASSERT_TRUE(WriteText(other, "keep"));
-  Bytes info = Cat({Record(REC_FILE, Z(listed)), Record(0, Z(other)), Record(8, Z(other)),
-                    Record(REC_APP_NAME, Z(other)), Record(0x83, Z(other)), Record(0xFF, Z(other))});
+  Bytes info =
+      Cat({Record(REC_FILE, Z(listed)), Record(0, Z(other)), Record(8, Z(other)),
+           Record(REC_APP_NAME, Z(other)), Record(0x83, Z(other)), Record(0xFF, Z(other))});
   Removal r;
   Start(&r, WriteInfo(dir, info));
   ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
@@ -406,13 +431,17 @@ TEST(Removal, FilesInUseInAFolderItsUserMayChangeStayAndAreReported) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(open, INVALID_HANDLE_VALUE);
   Removal r;
-  Start(&r, WriteInfo(FreshDirectory("inuse\\info"), Cat({Name("busy"), File(held), File(free), Dir(dir)})));
+  Start(&r, WriteInfo(FreshDirectory("inuse\\info"),
+                      Cat({Name("busy"), File(held), File(free), Dir(dir)})));
   HWND box = WaitForMessageBox(r.program.pid());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box),
             "Some items could not be removed. You can remove them manually:\r\n\r\n"
-            "Error deleting file: " + held + "\r\n"
-            "Directory " + dir + " is not empty, so uninstall did not delete it.\r\n");
+            "Error deleting file: " +
+                held +
+                "\r\n"
+                "Directory " +
+                dir + " is not empty, so uninstall did not delete it.\r\n");
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "Busy was removed from your computer, but some items could not be removed.");
   PressButton(box, IDOK);
@@ -439,8 +468,8 @@ bool KeyInView(const std::string& subkey, REGSAM view) {
 
 bool CreateKeyInView(const std::string& subkey, REGSAM view) {
   HKEY key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   RegCloseKey(key);
   return true;
@@ -455,8 +484,9 @@ TEST(Removal, KeysOfThe64BitViewGoAndTheir32BitNamesakesStay) {
   }
   ASSERT_TRUE(CreateKeyInView("Software\\RzView\\Parent\\Child", KEY_WOW64_64KEY));
   const int k64 = REC_REGISTRY_KEY_64;
-  Bytes info = Cat({Name("views"), Key(kHKLM, key + "\\Deep", k64), Key(kHKLM, key, k64),
-                    Key(kHKLM, "Software\\RzView\\Parent", k64), Key(0x12345678u, "Software\\RzView", k64)});
+  Bytes info =
+      Cat({Name("views"), Key(kHKLM, key + "\\Deep", k64), Key(kHKLM, key, k64),
+           Key(kHKLM, "Software\\RzView\\Parent", k64), Key(0x12345678u, "Software\\RzView", k64)});
   Removal r;
   Start(&r, WriteInfo(FreshDirectory("views"), info));
   HWND box = WaitForMessageBox(r.program.pid());
@@ -512,13 +542,17 @@ TEST(Removal, TheCompletionTextAndTheExitCodeTellTheSameOutcome) {
   std::string programs = ProgramsFolder();
   ASSERT_TRUE(MakeDirectories(programs + "\\RzAgree"));
   Removal refused;
-  Start(&refused, WriteInfo(FreshDirectory("agree\\refused"), Cat({Name("refused"), Folder("RzAgree.")})));
-  ASSERT_TRUE(WaitUntil([&] { return OkEnabled(refused) || FindTopWindow("Uninstall", "#32770", refused.program.pid()); }));
+  Start(&refused,
+        WriteInfo(FreshDirectory("agree\\refused"), Cat({Name("refused"), Folder("RzAgree.")})));
+  ASSERT_TRUE(WaitUntil([&] {
+    return OkEnabled(refused) || FindTopWindow("Uninstall", "#32770", refused.program.pid());
+  }));
   EXPECT_EQ(ControlText(refused.dialog, IDC_DONE_TEXT),
             "Refused was removed from your computer, but some items could not be removed.");
   HWND box = WaitForMessageBox(refused.program.pid(), "Uninstall", 2000);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), "Some items could not be removed. You can remove them manually:\r\n\r\n");
+  EXPECT_EQ(MessageBoxText(box),
+            "Some items could not be removed. You can remove them manually:\r\n\r\n");
   PressButton(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return OkEnabled(refused); }));
   Finish(&refused, 1);
@@ -547,8 +581,11 @@ TEST(Removal, NamesTheSystemTrimsAndNamesOfTheProgramsFolderAreLeft) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box),
             "Some items could not be removed. You can remove them manually:\r\n\r\n"
-            "Error removing directory: " + dir + "\\App.\r\n"
-            "Error removing directory: " + dir + "\\Data \r\n");
+            "Error removing directory: " +
+                dir +
+                "\\App.\r\n"
+                "Error removing directory: " +
+                dir + "\\Data \r\n");
   PressButton(box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return OkEnabled(r); }));
   Finish(&r, 1);
@@ -575,7 +612,8 @@ TEST(Removal, NothingReachedThroughALinkIsTouched) {
   // A hard link is one file with two names: its read-only attribute belongs to both.
   ASSERT_TRUE(WriteText(victim + "\\readonly.txt", "keep"));
   ASSERT_TRUE(SetFileAttributesA((victim + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(CreateHardLinkA((app + "\\hard.txt").c_str(), (victim + "\\readonly.txt").c_str(), nullptr));
+  ASSERT_TRUE(
+      CreateHardLinkA((app + "\\hard.txt").c_str(), (victim + "\\readonly.txt").c_str(), nullptr));
 
   // Held open without delete sharing, as a file in use: not scheduled for the restart
   // either, whose delete by name would go through the link again.
@@ -584,17 +622,21 @@ TEST(Removal, NothingReachedThroughALinkIsTouched) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-  Bytes info = Cat({Name("linked"), File(app + "\\data\\held.txt"), File(app + "\\data\\secret.txt"), File(app + "\\own.txt"),
-                    File(app + "\\linked.txt"), File(app + "\\hard.txt"), Dir(app + "\\data\\sub"),
-                    Dir(app + "\\data"), Dir(app)});
+  Bytes info =
+      Cat({Name("linked"), File(app + "\\data\\held.txt"), File(app + "\\data\\secret.txt"),
+           File(app + "\\own.txt"), File(app + "\\linked.txt"), File(app + "\\hard.txt"),
+           Dir(app + "\\data\\sub"), Dir(app + "\\data"), Dir(app)});
   Removal r;
   Start(&r, WriteInfo(FreshDirectory("link-info"), info));
   HWND box = WaitForMessageBox(r.program.pid());
   ASSERT_NE(box, nullptr);
   std::string text = MessageBoxText(box);
-  for (const std::string& left : {app + "\\data\\held.txt", app + "\\data\\secret.txt", app + "\\data\\sub"})
-    EXPECT_NE(text.find("\r\n" + left + " is reached through a link, so uninstall did not delete it.\r\n"),
-              std::string::npos) << text;
+  for (const std::string& left :
+       {app + "\\data\\held.txt", app + "\\data\\secret.txt", app + "\\data\\sub"})
+    EXPECT_NE(text.find("\r\n" + left +
+                        " is reached through a link, so uninstall did not delete it.\r\n"),
+              std::string::npos)
+        << text;
   EXPECT_EQ(text.find("own.txt"), std::string::npos) << text;
   EXPECT_EQ(text.find("restart"), std::string::npos) << text;
   PressButton(box, IDOK);

@@ -23,8 +23,7 @@ constexpr WORD kEnglishUs = 1033;
 
 HMODULE Program() {
   static HMODULE module = LoadLibraryExA(testkit::ProgramPath().c_str(), nullptr,
-                                         LOAD_LIBRARY_AS_DATAFILE |
-                                             LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   return module;
 }
 
@@ -76,8 +75,7 @@ class Reader {
 
  private:
   uint16_t Peek() const {
-    return at_ + 2 <= data_.size() ? static_cast<uint16_t>(data_[at_] | data_[at_ + 1] << 8)
-                                   : 0;
+    return at_ + 2 <= data_.size() ? static_cast<uint16_t>(data_[at_] | data_[at_ + 1] << 8) : 0;
   }
   uint32_t Take(size_t n) {
     if (at_ > data_.size() || data_.size() - at_ < n) {
@@ -102,7 +100,7 @@ TEST(Resources, EveryResourceIsEnglishUnitedStatesAndNoneIsMissingOrExtra) {
   std::set<std::string> found;
   struct Walk {
     static BOOL CALLBACK Language(HMODULE, LPCSTR type, LPCSTR name, WORD language,
-                                 LONG_PTR param) {
+                                  LONG_PTR param) {
       auto* all = reinterpret_cast<std::set<std::string>*>(param);
       auto number = [](LPCSTR s) {
         return IS_INTRESOURCE(s) ? std::to_string(reinterpret_cast<uintptr_t>(s))
@@ -122,10 +120,10 @@ TEST(Resources, EveryResourceIsEnglishUnitedStatesAndNoneIsMissingOrExtra) {
   };
   EnumResourceTypesA(Program(), Walk::Type, reinterpret_cast<LONG_PTR>(&found));
   const std::set<std::string> expected = {
-      "5/101/1033",                                // the dialog
-      "2/102/1033", "2/103/1033", "2/104/1033",    // the bitmaps
-      "14/105/1033", "3/1/1033", "3/2/1033",       // the icon group and its two images
-      "24/1/1033",                                 // the manifest
+      "5/101/1033",                               // the dialog
+      "2/102/1033",  "2/103/1033", "2/104/1033",  // the bitmaps
+      "14/105/1033", "3/1/1033",   "3/2/1033",    // the icon group and its two images
+      "24/1/1033",                                // the manifest
   };
   EXPECT_EQ(found, expected);
 }
@@ -196,8 +194,8 @@ TEST(RemoveDialog, TemplateHeaderHasTheStyleCaptionAndFont) {
 
 struct Control {
   uint32_t id;
-  uint16_t kind;      // the system's class ordinal
-  const char* text;   // null where the control shows a bitmap
+  uint16_t kind;     // the system's class ordinal
+  const char* text;  // null where the control shows a bitmap
   uint16_t bitmap;
   uint32_t style;
   uint32_t exStyle;
@@ -263,10 +261,9 @@ TEST(RemoveDialog, ControlsMatchTheTableInCreationOrder) {
 
 // The standard 16-colour palette, as blue, green, red.
 const uint8_t kPalette[16][3] = {
-    {0, 0, 0},       {0, 0, 128},     {0, 128, 0},   {0, 128, 128},
-    {128, 0, 0},     {128, 0, 128},   {128, 128, 0}, {192, 192, 192},
-    {128, 128, 128}, {0, 0, 255},     {0, 255, 0},   {0, 255, 255},
-    {255, 0, 0},     {255, 0, 255},   {255, 255, 0}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0}, {128, 0, 128},
+    {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},     {0, 255, 0}, {0, 255, 255},
+    {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
 };
 
 struct Bitmap {
@@ -373,8 +370,8 @@ TEST(Icon, GroupHoldsA32And16PixelSixteenColourImage) {
     // The colour rows (4 bits a pixel) and the mask rows (1 bit), each padded to 32 bits.
     size_t bits = static_cast<size_t>(size) * ((size * 4 + 31) / 32 * 4 + (size + 31) / 32 * 4);
     EXPECT_EQ(image.size(), sizeof info + 16 * 4 + bits);
-    HICON icon = static_cast<HICON>(
-        LoadImageA(Program(), MAKEINTRESOURCEA(105), IMAGE_ICON, size, size, 0));
+    HICON icon =
+        static_cast<HICON>(LoadImageA(Program(), MAKEINTRESOURCEA(105), IMAGE_ICON, size, size, 0));
     ASSERT_NE(icon, nullptr);
     DestroyIcon(icon);
   }
@@ -404,8 +401,7 @@ TEST(Manifest, AsksForAdministratorAndDeclaresVistaAndSeven) {
   EXPECT_EQ(Attribute(xml, "trustInfo", "xmlns"), "urn:schemas-microsoft-com:asm.v2");
   EXPECT_EQ(Attribute(xml, "requestedExecutionLevel", "level"), "requireAdministrator");
   EXPECT_EQ(Attribute(xml, "requestedExecutionLevel", "uiAccess"), "false");
-  EXPECT_EQ(Attribute(xml, "compatibility", "xmlns"),
-            "urn:schemas-microsoft-com:compatibility.v1");
+  EXPECT_EQ(Attribute(xml, "compatibility", "xmlns"), "urn:schemas-microsoft-com:compatibility.v1");
   std::set<std::string> systems;
   std::regex os("<supportedOS\\s+Id=\"([^\"]*)\"");
   for (std::sregex_iterator it(xml.begin(), xml.end(), os), end; it != end; ++it)

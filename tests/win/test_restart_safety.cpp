@@ -21,12 +21,13 @@ using namespace testbytes;
 
 namespace {
 
-constexpr char kTrustedInstaller[] = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+constexpr char kTrustedInstaller[] =
+    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
 bool Judge(const std::string& sddl, FolderRole role, bool* parsed) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  *parsed = ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
-                                                                 nullptr) != FALSE;
+  *parsed = ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                                 &descriptor, nullptr) != FALSE;
   if (!*parsed) return false;
   bool kept = DescriptorKeepsOthersOut(descriptor, role);
   LocalFree(descriptor);
@@ -72,7 +73,8 @@ TEST(RestartSafety, OnlyAdministratorsSystemAndTrustedInstallerMayChangeAFolder)
       // A system drive's root as installed: users may make folders in it, and change
       // only what they made.
       {std::string("O:") + kTrustedInstaller +
-           "D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)",
+           "D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)(A;;"
+           "LC;;;AU)",
        false, true},
   };
   for (const Case& c : cases) {
@@ -140,7 +142,8 @@ TEST(RestartSafety, AFileInUseInAUsersFolderIsNotScheduledWhereAnotherFolderCoul
       image = LoadLibraryExA(listed.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
       ASSERT_NE(image, nullptr);
     } else {
-      open = CreateFileA(listed.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      open = CreateFileA(listed.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
       ASSERT_NE(open, INVALID_HANDLE_VALUE);
     }
     std::string info = base + "\\uninst.dat", log = base + "\\run.log";
@@ -155,8 +158,10 @@ TEST(RestartSafety, AFileInUseInAUsersFolderIsNotScheduledWhereAnotherFolderCoul
     EXPECT_FALSE(Pending(listed));
     EXPECT_FALSE(Pending(app));
 
-    if (mapped) FreeLibrary(image);
-    else CloseHandle(open);
+    if (mapped)
+      FreeLibrary(image);
+    else
+      CloseHandle(open);
     ASSERT_TRUE(DeleteFileA(listed.c_str()));
     ASSERT_TRUE(RemoveDirectoryA(app.c_str()));
     ASSERT_TRUE(MoveFileA(other.c_str(), app.c_str()));

@@ -76,7 +76,8 @@ TEST(StackDepth, TheDeepestRemovalUsesAQuarterOfTheStatedReserveAtMost) {
   ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\RzStackDepth"));
   // Open without delete sharing: the run can neither delete it nor open it to move it, so it
   // takes the path that checks every folder before a delete by name at restart.
-  HANDLE in = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE in =
+      CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(in, INVALID_HANDLE_VALUE);
   Bytes info = Cat({Record(REC_FILE, Z(held)), Record(REC_DIRECTORY, Z(dir + "\\Kept")),
                     Record(REC_DIRECTORY, Z(dir)), Key(0x80000001u, "Software\\RzStackDepth")});

@@ -59,7 +59,8 @@ TEST(Startup, AnOverrunGuardEndsTheProcessAsAFastFail) {
         const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
         if (record.ExceptionCode != EXCEPTION_BREAKPOINT) status = DBG_EXCEPTION_NOT_HANDLED;
         if (record.ExceptionCode == STATUS_STACK_BUFFER_OVERRUN)
-          overruns.push_back(record.NumberParameters > 0 ? record.ExceptionInformation[0] : ~ULONG_PTR{0});
+          overruns.push_back(record.NumberParameters > 0 ? record.ExceptionInformation[0]
+                                                         : ~ULONG_PTR{0});
         break;
       }
       case CREATE_PROCESS_DEBUG_EVENT: CloseHandle(event.u.CreateProcessInfo.hFile); break;
@@ -71,7 +72,8 @@ TEST(Startup, AnOverrunGuardEndsTheProcessAsAFastFail) {
   CloseHandle(pi.hProcess);
   EXPECT_EQ(exitCode, static_cast<DWORD>(STATUS_STACK_BUFFER_OVERRUN));
   ASSERT_FALSE(overruns.empty()) << "ended without an exception";
-  for (ULONG_PTR code : overruns) EXPECT_EQ(code, static_cast<ULONG_PTR>(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE));
+  for (ULONG_PTR code : overruns)
+    EXPECT_EQ(code, static_cast<ULONG_PTR>(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE));
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ LRESULT CALLBACK PingProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 
 struct Sender {
   HWND window;
-  DWORD delayMs;        // how long the thread waits before it sends
-  LRESULT reply = 0;    // what the window answered, 0 when the send timed out
-  LRESULT second = 0;   // a second send, so the wait must answer more than one
+  DWORD delayMs;       // how long the thread waits before it sends
+  LRESULT reply = 0;   // what the window answered, 0 when the send timed out
+  LRESULT second = 0;  // a second send, so the wait must answer more than one
 };
 
 DWORD WINAPI SendTwice(LPVOID parameter) {
@@ -38,8 +38,8 @@ HWND MakeWindow() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "RzPing";
   RegisterClassA(&wc);
-  return CreateWindowExA(0, "RzPing", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                         wc.hInstance, nullptr);
+  return CreateWindowExA(0, "RzPing", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                         nullptr);
 }
 
 TEST(ThreadWait, AnswersWhatTheThreadSendsBeforeAndDuringTheWait) {
@@ -66,8 +66,6 @@ TEST(ThreadWait, AnswersWhatTheThreadSendsBeforeAndDuringTheWait) {
   DestroyWindow(window);
 }
 
-TEST(ThreadWait, ABadHandleIsAFailedWait) {
-  EXPECT_FALSE(WaitForThreadAnswering(nullptr));
-}
+TEST(ThreadWait, ABadHandleIsAFailedWait) { EXPECT_FALSE(WaitForThreadAnswering(nullptr)); }
 
 }  // namespace

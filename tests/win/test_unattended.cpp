@@ -47,7 +47,8 @@ App Install(const std::string& name, const std::vector<Bytes>& extra = {}) {
   EXPECT_TRUE(WriteText(a.dir + "\\lib\\core.dll", "x"));
   EXPECT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\RzQuiet\\" + name));
   std::vector<Bytes> records = {Record(REC_APP_NAME, Z(name)), Record(REC_FILE, Z(a.exe)),
-                                Record(REC_FILE, Z(a.info)), Record(REC_FILE, Z(a.dir + "\\lib\\core.dll"))};
+                                Record(REC_FILE, Z(a.info)),
+                                Record(REC_FILE, Z(a.dir + "\\lib\\core.dll"))};
   records.insert(records.end(), extra.begin(), extra.end());
   records.push_back(Record(REC_DIRECTORY, Z(a.dir + "\\lib")));
   records.push_back(Record(REC_DIRECTORY, Z(a.dir)));
@@ -64,11 +65,12 @@ HANDLE HoldLockOf(const std::string& infoPath, const char* sddl, bool asEvent = 
   char name[kLockObjectBuffer];
   RemovalLockName(infoPath.c_str(), name);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor,
+                                                            nullptr))
     return nullptr;
   SECURITY_ATTRIBUTES security = {sizeof security, descriptor, FALSE};
-  HANDLE object = asEvent ? CreateEventA(&security, TRUE, FALSE, name)
-                          : CreateMutexA(&security, FALSE, name);
+  HANDLE object =
+      asEvent ? CreateEventA(&security, TRUE, FALSE, name) : CreateMutexA(&security, FALSE, name);
   if (object && GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(object);
     object = nullptr;
@@ -93,7 +95,8 @@ std::vector<Bytes> ManyFiles(const std::string& name, int count, std::vector<std
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++n;
   return n;
 }
 
@@ -109,11 +112,13 @@ bool LogHasEnded(const std::string& path) {
 // caption showed meanwhile; its exit code, or STILL_ACTIVE.
 DWORD WaitNotingBoxes(Child* launcher, bool* boxSeen) {
   DWORD code = STILL_ACTIVE;
-  WaitUntil([&] {
-    *boxSeen |= FindTopWindow("Uninstall", nullptr, 0) != nullptr;
-    code = launcher->Wait(0);
-    return code != STILL_ACTIVE;
-  }, 60000);
+  WaitUntil(
+      [&] {
+        *boxSeen |= FindTopWindow("Uninstall", nullptr, 0) != nullptr;
+        code = launcher->Wait(0);
+        return code != STILL_ACTIVE;
+      },
+      60000);
   return code;
 }
 
@@ -129,28 +134,37 @@ TEST(Unattended, VerySilentRunEndsWhenTheRemovalHasAndTellsTheTruth) {
   App a = Install("Quiet");
   std::string log = a.dir + "-run.log";
   Child launcher;
-  ASSERT_TRUE(launcher.Start(a.exe, "\"" + a.exe + "\" /VERYSILENT /LOG=\"" + log + "\" " + a.info));
+  ASSERT_TRUE(
+      launcher.Start(a.exe, "\"" + a.exe + "\" /VERYSILENT /LOG=\"" + log + "\" " + a.info));
   bool windowSeen = false;
   DWORD code = STILL_ACTIVE;
-  WaitUntil([&] {
-    windowSeen |= ProgramWindowShows();
-    code = launcher.Wait(0);
-    return code != STILL_ACTIVE;
-  }, 60000);
+  WaitUntil(
+      [&] {
+        windowSeen |= ProgramWindowShows();
+        code = launcher.Wait(0);
+        return code != STILL_ACTIVE;
+      },
+      60000);
   ASSERT_EQ(code, 0u);
   EXPECT_FALSE(FileExists(a.info));
   EXPECT_FALSE(FileExists(a.dir + "\\lib\\core.dll"));
   EXPECT_FALSE(DirectoryExists(a.dir + "\\lib"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\RzQuiet\\Quiet"));
-  EXPECT_TRUE(WaitUntil([&] { windowSeen |= ProgramWindowShows(); return !DirectoryExists(a.dir); }, 10000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        windowSeen |= ProgramWindowShows();
+        return !DirectoryExists(a.dir);
+      },
+      10000));
   EXPECT_FALSE(windowSeen);
   ASSERT_TRUE(WaitUntil([&] { return LogHasEnded(log); }, 10000));
   std::string text = ReadText(log);
-  for (const std::string& line : std::vector<std::string>
-       {"Removed: file " + a.dir + "\\lib\\core.dll\r\n", "Removed: directory " + a.dir + "\\lib\r\n",
-        std::string("Removed: registry key HKCU\\Software\\RzQuiet\\Quiet\r\n"), "Removed: file " + a.info + "\r\n",
-        "Removed: file " + a.exe + "\r\n", "Removed: directory " + a.dir + "\r\n",
-        std::string("Removal ended; exit code 0\r\n")})
+  for (const std::string& line : std::vector<std::string>{
+           "Removed: file " + a.dir + "\\lib\\core.dll\r\n",
+           "Removed: directory " + a.dir + "\\lib\r\n",
+           std::string("Removed: registry key HKCU\\Software\\RzQuiet\\Quiet\r\n"),
+           "Removed: file " + a.info + "\r\n", "Removed: file " + a.exe + "\r\n",
+           "Removed: directory " + a.dir + "\r\n", std::string("Removal ended; exit code 0\r\n")})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
 }
 
@@ -165,7 +179,8 @@ std::vector<std::string> DefaultLogs() {
     std::string name = found.cFileName;
     bool form = name.size() == 39;
     for (size_t i = 9; form && i < 35; ++i)
-      form = (i == 17 || i == 24) ? name[i] == '-' : isdigit(static_cast<unsigned char>(name[i])) != 0;
+      form =
+          (i == 17 || i == 24) ? name[i] == '-' : isdigit(static_cast<unsigned char>(name[i])) != 0;
     EXPECT_TRUE(form) << name;
     names.push_back(name);
   } while (FindNextFileA(find, &found));
@@ -192,7 +207,8 @@ TEST(Unattended, ExitCodes) {
     ASSERT_EQ(logs.size(), before.size() + 1);
     EXPECT_TRUE(before.empty() || logs.back() > before.back()) << "the newest sorts last";
     std::string text = ReadText(CopyTempDir() + logs.back());
-    EXPECT_NE(text.find("Failed: directory C:\\windows\\win.ini (error "), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed: directory C:\\windows\\win.ini (error "), std::string::npos)
+        << text;
     EXPECT_TRUE(FileExists("C:\\windows\\win.ini"));
   }
   {  // a file in use goes at restart: a program's image, mapped by another process, which
@@ -211,7 +227,8 @@ TEST(Unattended, ExitCodes) {
      // every folder): it stays, reported in use
     std::string held = FreshDirectory("unattended\\held-open") + "\\held.dll";
     ASSERT_TRUE(WriteText(held, "x"));
-    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     App a = Install("BusyOpen", {Record(REC_FILE, Z(held))});
     Child launcher;
     ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT " + a.info));
@@ -223,12 +240,15 @@ TEST(Unattended, ExitCodes) {
     App a = Install("Missing");
     std::string log = a.dir + "-missing.log";
     Child launcher;
-    ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=" + log + " " + a.dir + "\\no-such.dat"));
+    ASSERT_TRUE(launcher.Start(
+        a.exe, "reruzove.exe /VERYSILENT /LOG=" + log + " " + a.dir + "\\no-such.dat"));
     EXPECT_EQ(launcher.Wait(60000), 1605u);
     EXPECT_TRUE(FileExists(a.info));
     std::string text = ReadText(log);
     EXPECT_NE(text.find("Not installed: the uninstall information file " + a.dir +
-                        "\\no-such.dat does not exist\r\n"), std::string::npos) << text;
+                        "\\no-such.dat does not exist\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("Removal ended; exit code 1605\r\n"), std::string::npos) << text;
   }
   {  // the file is there but cannot be read: a directory in its place
@@ -314,9 +334,10 @@ TEST(Unattended, ALogPathThatIsALinkOrAnotherNameIsRefused) {
   ASSERT_TRUE(run.StartOrphan(ProgramPath() + " /T /LOG=" + base + "hard.log " + a.info));
   HWND box = WaitForMessageBox(run.pid());
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), "Uninstall will not write its log to " + base +
-                                     "hard.log: the path leads through a link, or the file there has "
-                                     "another name too.  Nothing was removed.");
+  EXPECT_EQ(MessageBoxText(box),
+            "Uninstall will not write its log to " + base +
+                "hard.log: the path leads through a link, or the file there has "
+                "another name too.  Nothing was removed.");
   PressButton(box, IDOK);
   EXPECT_EQ(run.Wait(), 1622u);
   EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
@@ -326,8 +347,8 @@ TEST(Unattended, ALogPathThatIsALinkOrAnotherNameIsRefused) {
 std::string OwnerOf(const std::string& path) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                            nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
     return "(unread)";
   char* text = nullptr;
   std::string sid = owner && ConvertSidToStringSidA(owner, &text) ? text : "(none)";
@@ -381,8 +402,9 @@ TEST(Unattended, ALogFileOfAnotherAccountIsRefused) {
     ASSERT_TRUE(run.StartOrphan(ProgramPath() + " /T /LOG=" + foreign + " " + a.info));
     HWND box = WaitForMessageBox(run.pid());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(MessageBoxText(box), "Uninstall will not write its log to " + foreign +
-                                       ": the file there belongs to another account.  Nothing was removed.");
+    EXPECT_EQ(MessageBoxText(box),
+              "Uninstall will not write its log to " + foreign +
+                  ": the file there belongs to another account.  Nothing was removed.");
     PressButton(box, IDOK);
     EXPECT_EQ(run.Wait(), 1622u);
     EXPECT_EQ(ReadText(foreign), foreignText);
@@ -405,9 +427,12 @@ TEST(Unattended, ARelativeLogPathIsResolvedWhereTheLauncherStarts) {
   std::string here = FreshDirectory("unattended\\here");
   ASSERT_TRUE(MakeDirectories(here + "\\logs"));
   Child launcher;
-  ASSERT_TRUE(launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=logs\\run.log " + a.info, here.c_str()));
+  ASSERT_TRUE(
+      launcher.Start(a.exe, "reruzove.exe /VERYSILENT /LOG=logs\\run.log " + a.info, here.c_str()));
   EXPECT_EQ(launcher.Wait(60000), 0u);
-  ASSERT_TRUE(WaitUntil([&] { return ReadText(here + "\\logs\\run.log").find("exit code 0") != std::string::npos; }, 10000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadText(here + "\\logs\\run.log").find("exit code 0") != std::string::npos; },
+      10000));
 }
 
 // A damaged file is told in the same words by both front ends, the dialog of /SILENT and
@@ -430,7 +455,8 @@ TEST(Unattended, ADamagedFileReadsTheSameInEveryLog) {
     ASSERT_TRUE(WriteBytes(a.info, bytes));
     std::string log = a.dir + "-damaged.log";
     Child launcher;
-    ASSERT_TRUE(launcher.Start(a.exe, std::string("reruzove.exe ") + quiet + " /LOG=" + log + " " + a.info));
+    ASSERT_TRUE(launcher.Start(
+        a.exe, std::string("reruzove.exe ") + quiet + " /LOG=" + log + " " + a.info));
     EXPECT_EQ(launcher.Wait(60000), 1u);
     std::string text = ReadText(log);
     std::string line = "Uninstall information is damaged at byte " + std::to_string(damageAt) +
@@ -471,7 +497,8 @@ TEST(Unattended, AKilledRunLeavesALogOfWhatItDid) {
   EXPECT_EQ(launcher.Wait(), 1u);
   ASSERT_TRUE(FileExists(files.back()));
   std::string text = ReadText(log);
-  EXPECT_EQ(text.find("Removal of " + a.info + " started; quiet: /VERYSILENT\r\n"), 0u) << text.substr(0, 200);
+  EXPECT_EQ(text.find("Removal of " + a.info + " started; quiet: /VERYSILENT\r\n"), 0u)
+      << text.substr(0, 200);
   EXPECT_NE(text.find("Removed: file " + files[100] + "\r\n"), std::string::npos);
   EXPECT_EQ(text.find("Removal ended"), std::string::npos);
 }
@@ -492,18 +519,22 @@ TEST(Unattended, TheSwitchLinesDeploymentToolsPassRemoveEverything) {
     App a = Install(std::string("Habit") + line.label);
     std::string log = a.dir + "-habit.log";
     Child launcher;
-    ASSERT_TRUE(launcher.Start(a.exe, "\"" + a.exe + "\" " + line.switches + " /LOG=" + log + " " + a.info));
+    ASSERT_TRUE(launcher.Start(
+        a.exe, "\"" + a.exe + "\" " + line.switches + " /LOG=" + log + " " + a.info));
     bool boxSeen = false;
     DWORD code = WaitNotingBoxes(&launcher, &boxSeen);
     EXPECT_EQ(code, 0u) << line.switches;
     EXPECT_FALSE(boxSeen) << line.switches;
     EXPECT_FALSE(FileExists(a.info)) << line.switches;
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, std::string("Software\\RzQuiet\\Habit") + line.label));
+    EXPECT_FALSE(
+        KeyExists(HKEY_CURRENT_USER, std::string("Software\\RzQuiet\\Habit") + line.label));
     EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(a.dir); }, 10000)) << line.switches;
     ASSERT_TRUE(WaitUntil([&] { return LogHasEnded(log); }, 10000));
     std::string text = ReadText(log);
-    EXPECT_EQ(text.find("/NORESTART: this program never restarts the computer") != std::string::npos,
-              line.noRestartLogged) << text;
+    EXPECT_EQ(
+        text.find("/NORESTART: this program never restarts the computer") != std::string::npos,
+        line.noRestartLogged)
+        << text;
     EXPECT_NE(text.find("Removal ended; exit code 0\r\n"), std::string::npos) << text;
   }
 }
@@ -523,7 +554,7 @@ TEST(Unattended, AMissingFileIsNotInstalledWhenNoBoxMayShow) {
       {"/SILENT", a.dir + "\\gone2.dat", 1605},
       {"/SUPPRESSMSGBOXES", a.dir + "\\gone3.dat", 1605},
       {"/VERYSILENT", a.dir + "\\gone\\uninst.dat", 1605},  // its folder is gone too
-      {"/VERYSILENT", "\"" + a.info + "\"", 1603},           // a name no file can have
+      {"/VERYSILENT", "\"" + a.info + "\"", 1603},          // a name no file can have
   };
   for (const auto& c : cases) {
     Child launcher;
@@ -656,8 +687,10 @@ TEST(Unattended, TheCopyHoldsTheLockUntilItHasFinished) {
   };
   for (const auto& s : starts) {
     Child second;
-    if (s.orphan) ASSERT_TRUE(second.StartOrphan(ProgramPath() + " " + s.args)) << s.label;
-    else ASSERT_TRUE(second.Start(ProgramPath(), "reruzove.exe " + s.args, s.currentDir)) << s.label;
+    if (s.orphan)
+      ASSERT_TRUE(second.StartOrphan(ProgramPath() + " " + s.args)) << s.label;
+    else
+      ASSERT_TRUE(second.Start(ProgramPath(), "reruzove.exe " + s.args, s.currentDir)) << s.label;
     if (s.box) {
       HWND box = WaitForMessageBox(second.pid());
       ASSERT_NE(box, nullptr) << s.label;
@@ -688,8 +721,8 @@ TEST(Unattended, AnObjectAnotherProgramPutUnderTheNameNeitherStopsNorFoolsTheRem
     bool asEvent;
   } squatters[] = {
       {"Owner", "O:S-1-5-21-1-2-3-1001D:(A;;GA;;;WD)", false},  // an ordinary user's, open to all
-      {"Closed", "O:S-1-5-21-1-2-3-1001D:P", false},             // one that lets nobody in
-      {"Event", "O:BAD:(A;;GA;;;WD)", true},                     // an object of another type
+      {"Closed", "O:S-1-5-21-1-2-3-1001D:P", false},            // one that lets nobody in
+      {"Event", "O:BAD:(A;;GA;;;WD)", true},                    // an object of another type
   };
   for (const auto& s : squatters) {
     App a = Install(std::string("Squat") + s.label);
@@ -703,7 +736,9 @@ TEST(Unattended, AnObjectAnotherProgramPutUnderTheNameNeitherStopsNorFoolsTheRem
     EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(a.dir); }, 10000)) << s.label;
     ASSERT_TRUE(WaitUntil([&] { return LogHasEnded(log); }, 10000));
     EXPECT_NE(ReadText(log).find("Not guarded against a second removal of this application: "),
-              std::string::npos) << s.label << "\n" << ReadText(log);
+              std::string::npos)
+        << s.label << "\n"
+        << ReadText(log);
     CloseHandle(squat);
   }
 }

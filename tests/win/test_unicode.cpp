@@ -100,9 +100,12 @@ void Start(Removal* r, const std::string& info, const std::string& switches = ""
 // Waits for the end of the run; the failure box, when one comes, is read and closed.
 std::wstring WaitForEnd(Removal* r) {
   std::wstring box;
-  EXPECT_TRUE(WaitUntil([&] {
-    return IsControlEnabled(r->dialog, IDOK) || FindTopWindow("Uninstall", "#32770", r->program.pid());
-  }, 60000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return IsControlEnabled(r->dialog, IDOK) ||
+               FindTopWindow("Uninstall", "#32770", r->program.pid());
+      },
+      60000));
   if (HWND b = FindTopWindow("Uninstall", "#32770", r->program.pid())) {
     wchar_t text[8192] = L"";
     GetDlgItemTextW(b, 0xFFFF, text, 8192);
@@ -125,10 +128,11 @@ std::string WriteInfo(const std::string& dir, const Bytes& bytes) {
   return path;
 }
 
-const std::string kJapanese = "\u65E5\u672C\u8A9E";          // 日本語
-const std::string kCyrillic = "\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0430";  // Программа
+const std::string kJapanese = "\u65E5\u672C\u8A9E";  // 日本語
+const std::string kCyrillic =
+    "\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0430";       // Программа
 const std::string kGreek = "\u0391\u03C1\u03C7\u03B5\u03AF\u03BF";  // Αρχείο
-const std::string kBeyond = "\U0001F600";                   // an emoji, a surrogate pair
+const std::string kBeyond = "\U0001F600";                           // an emoji, a surrogate pair
 
 // Each item listed in UTF-8 goes; every neighbour whose name is its ASCII spelling or
 // shares its start stays, in each of the five kinds of item.
@@ -140,8 +144,7 @@ TEST(Unicode, RemovesNamesInEveryScriptAndLeavesTheirNeighbours) {
   ASSERT_TRUE(MakeDir(dir + "\\" + kJapanese.substr(0, 6)));  // 日本, a shared start
   ASSERT_TRUE(MakeDir(dir + "\\Nihongo"));
   const std::string listed[] = {
-      app + "\\" + kCyrillic + ".txt",
-      app + "\\" + kGreek + "\\" + kGreek + ".txt",
+      app + "\\" + kCyrillic + ".txt", app + "\\" + kGreek + "\\" + kGreek + ".txt",
       app + "\\" + kBeyond + ".txt",
       app + "\\\u30D5\u30A1\u30A4\u30EB.txt",  // ファイル.txt
   };
@@ -192,7 +195,8 @@ TEST(Unicode, RemovesNamesInEveryScriptAndLeavesTheirNeighbours) {
   EXPECT_FALSE(Exists(programs + "\\" + kGreek + ".lnk"));
   EXPECT_TRUE(Exists(programs + "\\" + kCyrillic + "\\" + kJapanese + ".lnk"));
   EXPECT_TRUE(Exists(programs + "\\Arxeio.lnk"));
-  for (const std::string& k : {kJapanese, kCyrillic, kGreek, kBeyond}) EXPECT_FALSE(KeyThere(keys + k));
+  for (const std::string& k : {kJapanese, kCyrillic, kGreek, kBeyond})
+    EXPECT_FALSE(KeyThere(keys + k));
   for (const std::string& k : {kJapanese + "2", std::string("Programma"), kBeyond + kBeyond})
     EXPECT_TRUE(KeyThere(keys + k)) << k;
 }
@@ -239,10 +243,13 @@ TEST(Unicode, ShowsAndLogsEveryNameExactly) {
   EXPECT_EQ(TextOf(r.dialog, IDC_HEADLINE),
             L"Uninstall is now removing the following components of " + W(name) +
                 L" from your computer:");
-  EXPECT_EQ(WaitForEnd(&r), L"Some items could not be removed. You can remove them manually:\r\n\r\n"
-                            L"Error removing directory: " + W(file) + L"\r\n"
-                            L"Directory " + W(full) +
-                                L" is not empty, so uninstall did not delete it.\r\n");
+  EXPECT_EQ(WaitForEnd(&r),
+            L"Some items could not be removed. You can remove them manually:\r\n\r\n"
+            L"Error removing directory: " +
+                W(file) +
+                L"\r\n"
+                L"Directory " +
+                W(full) + L" is not empty, so uninstall did not delete it.\r\n");
   EXPECT_EQ(TextOf(r.dialog, IDC_DONE_TEXT),
             W(name) + L" was removed from your computer, but some items could not be removed.");
   Finish(&r, 1);
@@ -262,10 +269,11 @@ TEST(Unicode, ReportsDamagedUtf8AtItsOffset) {
   Bytes info = Cat({good, File8(dir + "\\\xC0\xAF.txt"), File8(after)});  // an overlong "/"
   Removal r;
   Start(&r, WriteInfo(dir, info));
-  EXPECT_EQ(WaitForEnd(&r), L"Some items could not be removed. You can remove them manually:\r\n\r\n"
-                            L"Uninstall information is damaged at byte " +
-                                std::to_wstring(good.size()) +
-                                L"; the items listed after it were not removed.\r\n");
+  EXPECT_EQ(WaitForEnd(&r),
+            L"Some items could not be removed. You can remove them manually:\r\n\r\n"
+            L"Uninstall information is damaged at byte " +
+                std::to_wstring(good.size()) +
+                L"; the items listed after it were not removed.\r\n");
   Finish(&r, 1);
   EXPECT_FALSE(Exists(before));
   EXPECT_TRUE(Exists(after));
@@ -312,8 +320,8 @@ namespace {
 
 // The bytes of a file of any name, or "" when it cannot be read.
 std::string ReadAnyName(const std::string& path) {
-  HANDLE h = CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "";
   std::string text;
   char block[4096];
@@ -346,18 +354,19 @@ TEST(Unicode, AnApplicationInAFolderOfAnyNameIsRemovedFromItsCommandLine) {
     ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     CloseHandle(h);
     Child launcher;
-    ASSERT_TRUE(launcher.StartWide(W(exe), W("\"" + exe + "\" " + quiet + " /LOG=\"" + log +
-                                             "\" " + info)));
+    ASSERT_TRUE(launcher.StartWide(
+        W(exe), W("\"" + exe + "\" " + quiet + " /LOG=\"" + log + "\" " + info)));
     EXPECT_EQ(launcher.Wait(60000), 0u);
     EXPECT_FALSE(Exists(data));
     EXPECT_FALSE(Exists(info));
     EXPECT_TRUE(WaitUntil([&] { return !Exists(dir); }, 10000));
-    ASSERT_TRUE(WaitUntil([&] {
-      return ReadAnyName(log).find("Removal ended; exit code 0") != std::string::npos;
-    }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadAnyName(log).find("Removal ended; exit code 0") != std::string::npos; },
+        10000));
     std::string text = ReadAnyName(log);
-    for (const std::string& line : {"Removed: file " + data + "\r\n", "Removed: file " + info + "\r\n",
-                                    "Removed: file " + exe + "\r\n", "Removed: directory " + dir + "\r\n"})
+    for (const std::string& line :
+         {"Removed: file " + data + "\r\n", "Removed: file " + info + "\r\n",
+          "Removed: file " + exe + "\r\n", "Removed: directory " + dir + "\r\n"})
       EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
   }
 }

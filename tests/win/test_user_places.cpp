@@ -94,14 +94,18 @@ TEST(UserPlaces, AProgramsFolderTheUserRedirectedIsNotActedIn) {
     ShellFolderValue expandable("User Shell Folders", "Programs", REG_EXPAND_SZ, other);
     ShellFolderValue plain("Shell Folders", "Programs", REG_SZ, other);
     ASSERT_TRUE(expandable.Set() && plain.Set());
-    ASSERT_EQ(lstrcmpiA(ProgramsFolder().c_str(), other.c_str()), 0) << "the shell follows the values";
+    ASSERT_EQ(lstrcmpiA(ProgramsFolder().c_str(), other.c_str()), 0)
+        << "the shell follows the values";
 
     QuietRun run = RunQuietly("Redirected", {Icon("RzPlaces", "Readme.lnk"), Folder("RzPlaces")});
     EXPECT_EQ(run.code, 1u) << run.log;
-    const char* why = " (refused: the user's shell folders put the Start menu outside this user's profile)\r\n";
+    const char* why =
+        " (refused: the user's shell folders put the Start menu outside this user's profile)\r\n";
     EXPECT_NE(run.log.find("Failed: Start-menu icon RzPlaces\\Readme.lnk" + std::string(why)),
-              std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Failed: Start-menu folder RzPlaces" + std::string(why)), std::string::npos)
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("Failed: Start-menu folder RzPlaces" + std::string(why)),
+              std::string::npos)
         << run.log;
   }
   EXPECT_EQ(lstrcmpiA(ProgramsFolder().c_str(), programs.c_str()), 0) << "put back";
@@ -119,7 +123,8 @@ TEST(UserPlaces, TheProfilesProgramsFolderIsActedIn) {
   ASSERT_TRUE(WriteText(programs + "\\RzPlacesHome\\Readme.lnk", "lnk"));
   QuietRun run = RunQuietly("Home", {Icon("RzPlacesHome", "Readme.lnk"), Folder("RzPlacesHome")});
   EXPECT_EQ(run.code, 0u) << run.log;
-  EXPECT_NE(run.log.find("Removed: Start-menu folder RzPlacesHome\r\n"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Removed: Start-menu folder RzPlacesHome\r\n"), std::string::npos)
+      << run.log;
   EXPECT_FALSE(DirectoryExists(programs + "\\RzPlacesHome"));
 }
 
@@ -131,16 +136,17 @@ class RegisteredHandler {
  public:
   RegisteredHandler() {
     std::string dll = StageDir() + (ProgramIsPe32() ? "shell_handler32.dll" : "shell_handler.dll");
-    ok_ = FileExists(dll) && RegCreateKeyExA(HKEY_LOCAL_MACHINE, Key().c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS | ProgramView(), nullptr, &key_,
-                                             nullptr) == ERROR_SUCCESS;
-    ok_ = ok_ && Set(nullptr, dll) && Set("ThreadingModel", "Apartment") && Set("LoadWithoutCOM", "");
+    ok_ = FileExists(dll) &&
+          RegCreateKeyExA(HKEY_LOCAL_MACHINE, Key().c_str(), 0, nullptr, 0,
+                          KEY_ALL_ACCESS | ProgramView(), nullptr, &key_, nullptr) == ERROR_SUCCESS;
+    ok_ =
+        ok_ && Set(nullptr, dll) && Set("ThreadingModel", "Apartment") && Set("LoadWithoutCOM", "");
   }
   ~RegisteredHandler() {
     if (key_) RegCloseKey(key_);
     HKEY classes;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID", 0, KEY_ALL_ACCESS | ProgramView(),
-                      &classes) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID", 0,
+                      KEY_ALL_ACCESS | ProgramView(), &classes) == ERROR_SUCCESS) {
       RegDeleteTreeA(classes, kHandler);
       RegCloseKey(classes);
     }
@@ -148,7 +154,9 @@ class RegisteredHandler {
   bool Ok() const { return ok_; }
 
  private:
-  static std::string Key() { return "Software\\Classes\\CLSID\\" + std::string(kHandler) + "\\InprocServer32"; }
+  static std::string Key() {
+    return "Software\\Classes\\CLSID\\" + std::string(kHandler) + "\\InprocServer32";
+  }
   bool Set(const char* name, const std::string& value) {
     return RegSetValueExA(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
@@ -167,7 +175,8 @@ void BindToFolder(const std::string& path) {
   IShellFolder* folder = nullptr;
   if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0 &&
       SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, wide, nullptr, &id, nullptr)) && id &&
-      SUCCEEDED(desktop->BindToObject(id, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder))) &&
+      SUCCEEDED(desktop->BindToObject(id, nullptr, IID_IShellFolder,
+                                      reinterpret_cast<void**>(&folder))) &&
       folder)
     folder->Release();
   if (id) CoTaskMemFree(id);
@@ -188,19 +197,29 @@ TEST(UserPlaces, AShellHandlerNamedInAStartMenuFolderIsNotLoaded) {
   std::string folder = ProgramsFolder() + "\\RzPlacesHandler";
   ASSERT_TRUE(MakeDirectories(folder));
   ASSERT_TRUE(WriteText(folder + "\\Readme.lnk", "lnk"));
-  ASSERT_TRUE(WriteText(folder + "\\desktop.ini", std::string("[.ShellClassInfo]\r\nCLSID=") + kHandler + "\r\n"));
-  ASSERT_TRUE(SetFileAttributesA((folder + "\\desktop.ini").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  ASSERT_TRUE(SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(WriteText(folder + "\\desktop.ini",
+                        std::string("[.ShellClassInfo]\r\nCLSID=") + kHandler + "\r\n"));
+  ASSERT_TRUE(SetFileAttributesA((folder + "\\desktop.ini").c_str(),
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(SetFileAttributesA(
+      folder.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
   DeleteFileA(kMarker);
 
-  QuietRun run = RunQuietly("Handler", {Icon("RzPlacesHandler", "Readme.lnk"), Folder("RzPlacesHandler")});
+  QuietRun run =
+      RunQuietly("Handler", {Icon("RzPlacesHandler", "Readme.lnk"), Folder("RzPlacesHandler")});
   EXPECT_EQ(run.code, 0u) << run.log;
-  EXPECT_NE(run.log.find("Removed: Start-menu icon RzPlacesHandler\\Readme.lnk\r\n"), std::string::npos) << run.log;
-  EXPECT_NE(run.log.find("Kept, not empty: Start-menu folder RzPlacesHandler\r\n"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Removed: Start-menu icon RzPlacesHandler\\Readme.lnk\r\n"),
+            std::string::npos)
+      << run.log;
+  EXPECT_NE(run.log.find("Kept, not empty: Start-menu folder RzPlacesHandler\r\n"),
+            std::string::npos)
+      << run.log;
   EXPECT_FALSE(FileExists(folder + "\\Readme.lnk"));
   std::string loaders = ReadText(kMarker);
-  EXPECT_EQ(loaders.find("reruzove"), std::string::npos) << "the program loaded the handler:\n" << loaders;
-  EXPECT_EQ(loaders.find("RERUZOVE"), std::string::npos) << "the copy loaded the handler:\n" << loaders;
+  EXPECT_EQ(loaders.find("reruzove"), std::string::npos) << "the program loaded the handler:\n"
+                                                         << loaders;
+  EXPECT_EQ(loaders.find("RERUZOVE"), std::string::npos) << "the copy loaded the handler:\n"
+                                                         << loaders;
 
   if (!ProgramIsPe32()) {  // this process is 64-bit: it loads the 64-bit handler only
     BindToFolder(folder);

@@ -38,7 +38,8 @@ bool PatchImport(const char* dll, const char* function, void* replacement, void*
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name;
+       ++d) {
     if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
@@ -60,7 +61,8 @@ bool PatchImport(const char* dll, const char* function, void* replacement, void*
 
 bool PatchCreateThread(CreateThreadFn replacement, CreateThreadFn* previous) {
   void* held = nullptr;
-  bool patched = PatchImport("kernel32.dll", "CreateThread", reinterpret_cast<void*>(replacement), &held);
+  bool patched =
+      PatchImport("kernel32.dll", "CreateThread", reinterpret_cast<void*>(replacement), &held);
   *previous = reinterpret_cast<CreateThreadFn>(held);
   return patched;
 }
@@ -96,8 +98,7 @@ struct BoxWatch {
 }  // namespace
 
 TEST(WorkerStart, AFailureToStartTheWorkerIsReportedAsAStoppedRun) {
-  HMODULE program =
-      LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE program = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(program, nullptr);
   struct Case {
     Quietness quietness;
@@ -136,7 +137,8 @@ TEST(WorkerStart, AFailureToStartTheWorkerIsReportedAsAStoppedRun) {
     if (c.box) {
       EXPECT_EQ(watch.lastText, msg::kWorkerFailed);
     }
-    EXPECT_NE(ReadText(logPath).find(std::string("Stopped: ") + msg::kWorkerFailed), std::string::npos)
+    EXPECT_NE(ReadText(logPath).find(std::string("Stopped: ") + msg::kWorkerFailed),
+              std::string::npos)
         << ReadText(logPath);
   }
   FreeLibrary(program);
@@ -154,14 +156,15 @@ TEST(WorkerStart, ADialogThatCannotBeMadeIsAStoppedRunNotASuccess) {
   settings.quietness = Quietness::Silent;
   settings.log = &log;
   void* real = nullptr;
-  ASSERT_TRUE(PatchImport("user32.dll", "DialogBoxParamA", reinterpret_cast<void*>(FailingDialogBox),
-                          &real));
+  ASSERT_TRUE(PatchImport("user32.dll", "DialogBoxParamA",
+                          reinterpret_cast<void*>(FailingDialogBox), &real));
   int code = RemoveWithDialog(program, "C:\\t\\dialog-box\\never-read.dat", settings);
   void* failing = nullptr;
   ASSERT_TRUE(PatchImport("user32.dll", "DialogBoxParamA", real, &failing));
   log.Close();
   EXPECT_EQ(code, kExitFatal);
-  EXPECT_NE(ReadText(logPath).find(std::string("Stopped: ") + msg::kWorkerFailed), std::string::npos)
+  EXPECT_NE(ReadText(logPath).find(std::string("Stopped: ") + msg::kWorkerFailed),
+            std::string::npos)
       << ReadText(logPath);
   FreeLibrary(program);
 }

@@ -29,9 +29,9 @@ WORD PeMagic(const std::string& path) {
   IMAGE_FILE_HEADER file = {};
   WORD magic = 0;
   bool ok = fread(&dos, sizeof dos, 1, f) == 1 && dos.e_magic == IMAGE_DOS_SIGNATURE &&
-            fseek(f, dos.e_lfanew, SEEK_SET) == 0 && fread(&signature, sizeof signature, 1, f) == 1 &&
-            signature == IMAGE_NT_SIGNATURE && fread(&file, sizeof file, 1, f) == 1 &&
-            fread(&magic, sizeof magic, 1, f) == 1;
+            fseek(f, dos.e_lfanew, SEEK_SET) == 0 &&
+            fread(&signature, sizeof signature, 1, f) == 1 && signature == IMAGE_NT_SIGNATURE &&
+            fread(&file, sizeof file, 1, f) == 1 && fread(&magic, sizeof magic, 1, f) == 1;
   fclose(f);
   return ok ? magic : 0;
 }
@@ -84,8 +84,8 @@ bool Child::Start(const std::string& application, const std::string& commandLine
   PROCESS_INFORMATION pi = {};
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
-  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(),
-                      nullptr, nullptr, FALSE, 0, nullptr, currentDir, &si, &pi))
+  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
+                      nullptr, FALSE, 0, nullptr, currentDir, &si, &pi))
     return false;
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
@@ -132,8 +132,9 @@ bool Child::StartOrphan(const std::string& commandLine, const char* holdEvent) {
                         std::to_string(++serial) + ".pid";
   DeleteFileA(pidFile.c_str());
   Child spawner;
-  if (!spawner.Start(StageDir() + "spawn.exe", "spawn.exe " + pidFile + " " +
-                                                   (holdEvent ? holdEvent : "-") + " " + commandLine))
+  if (!spawner.Start(
+          StageDir() + "spawn.exe",
+          "spawn.exe " + pidFile + " " + (holdEvent ? holdEvent : "-") + " " + commandLine))
     return false;
   DWORD pid = 0;
   bool written = WaitUntil([&] {
@@ -217,8 +218,7 @@ HWND FindTopWindow(const char* caption, const char* className, DWORD pid) {
 
 HWND WaitForWindow(const char* caption, const char* className, DWORD pid, DWORD timeoutMs) {
   HWND found = nullptr;
-  WaitUntil([&] { return (found = FindTopWindow(caption, className, pid)) != nullptr; },
-            timeoutMs);
+  WaitUntil([&] { return (found = FindTopWindow(caption, className, pid)) != nullptr; }, timeoutMs);
   return found;
 }
 
@@ -431,8 +431,8 @@ std::string FreshDirectory(const std::string& name) {
 
 bool CreateKey(HKEY root, const std::string& subkey) {
   HKEY key;
-  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | ViewFor(root),
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(root, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | ViewFor(root), nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
     return false;
   RegCloseKey(key);
   return true;

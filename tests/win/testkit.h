@@ -12,7 +12,7 @@
 
 namespace testkit {
 
-constexpr DWORD kWait = 20000;  // the default bound for anything a test waits for
+constexpr DWORD kWait = 20000;           // the default bound for anything a test waits for
 constexpr int kMessageBoxText = 0xFFFF;  // the static that holds a message box's text
 constexpr int kMessageBoxIcon = 0x0440;
 
@@ -69,8 +69,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWait);
 
 // A visible top-level window with this caption and class (null class: any), belonging
 // to pid when pid is not 0; null when none appears in time.
-HWND WaitForWindow(const char* caption, const char* className, DWORD pid,
-                   DWORD timeoutMs = kWait);
+HWND WaitForWindow(const char* caption, const char* className, DWORD pid, DWORD timeoutMs = kWait);
 HWND FindTopWindow(const char* caption, const char* className, DWORD pid);
 // Waits until this window is gone.
 bool WaitForWindowGone(HWND window, DWORD timeoutMs = kWait);

@@ -20,13 +20,13 @@ static uint32_t run_32bit_code(void* low_stack_top) {
   __asm__ volatile(
       "movq %%rsp, saved_rsp(%%rip)\n\t"
       "movq %1, %%rsp\n\t"
-      "pushq $0x23\n\t"          /* __USER32_CS */
+      "pushq $0x23\n\t" /* __USER32_CS */
       "pushq $1f\n\t"
       "lretq\n\t"
       ".code32\n"
       "1:\n\t"
       "movl $0x32, %%eax\n\t"
-      "pushl $0x33\n\t"          /* __USER_CS */
+      "pushl $0x33\n\t" /* __USER_CS */
       "pushl $2f\n\t"
       "lretl\n\t"
       ".code64\n"
@@ -81,8 +81,8 @@ static int in_child(uint32_t (*trip)(void*), uint32_t expected, void* low_stack_
 }
 
 int main(void) {
-  void* stack = mmap(NULL, 65536, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
-                     -1, 0);
+  void* stack =
+      mmap(NULL, 65536, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
   if (stack == MAP_FAILED) {
     perror("probe32: mmap");
     return 2;

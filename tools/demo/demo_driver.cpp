@@ -352,13 +352,13 @@ void SayRemoved(const SampleApp& app, const ItemLists& left) {
   Say("  of them, named beyond the ANSI code page (%u):", GetACP());
   SayCount("  all kinds", beyond.Count(), beyondLeft.Count());
   const std::pair<const char*, const std::vector<std::string>*> kinds[] = {
-      {"a file", &beyond.files},         {"a directory", &beyond.directories},
-      {"an icon", &beyond.icons},        {"a folder", &beyond.startMenuFolders},
+      {"a file", &beyond.files},  {"a directory", &beyond.directories},
+      {"an icon", &beyond.icons}, {"a folder", &beyond.startMenuFolders},
       {"a key", &beyond.keys},
   };
   std::vector<std::string> leftAll = beyondLeft.files;
-  for (const auto* v : {&beyondLeft.directories, &beyondLeft.icons, &beyondLeft.startMenuFolders,
-                        &beyondLeft.keys})
+  for (const auto* v :
+       {&beyondLeft.directories, &beyondLeft.icons, &beyondLeft.startMenuFolders, &beyondLeft.keys})
     leftAll.insert(leftAll.end(), v->begin(), v->end());
   for (const auto& kind : kinds) {
     if (kind.second->empty()) continue;
@@ -405,12 +405,12 @@ int Report() {
   Say("Left in the system's temporary directory:");
   for (const std::string& name : copies)
     Say("  the temporary copy %s%s, which the system deletes with its directory at the next\n"
-        "  restart", CopyTempDir().c_str(), name.c_str());
+        "  restart",
+        CopyTempDir().c_str(), name.c_str());
   if (copies.empty()) Say("  no temporary copy");
 
   if (result == "no") {
-    if (left.Count() != total || !copies.empty())
-      return Fail("answering No changed something");
+    if (left.Count() != total || !copies.empty()) return Fail("answering No changed something");
     return 0;
   }
   // The run has already been stopped by a failure; this only shows where.

@@ -131,9 +131,8 @@ std::vector<std::string> DirectoriesOf(const std::vector<std::string>& files,
     }
   }
   std::vector<std::string> ordered(dirs.begin(), dirs.end());
-  std::stable_sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
-    return Depth(a) > Depth(b);
-  });
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
   return ordered;
 }
 
@@ -275,7 +274,8 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
       // Add/Remove Programs shows.
       demo::SetStringValue(lm, app.arpKey, "QuietUninstallString",
                            "\"" + app.uninstaller +
-                               "\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG " + app.infoFile) &&
+                               "\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG " +
+                               app.infoFile) &&
       demo::SetStringValue(lm, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
       SetDword(lm, app.arpKey, "NoModify", 1) && SetDword(lm, app.arpKey, "NoRepair", 1) &&
       SetDword(lm, app.arpKey, "EstimatedSize", 8200);
@@ -313,8 +313,7 @@ std::string StartMenuPath(const StartMenuIcon& icon) {
 }
 
 size_t ItemLists::Count() const {
-  return files.size() + directories.size() + icons.size() + startMenuFolders.size() +
-         keys.size();
+  return files.size() + directories.size() + icons.size() + startMenuFolders.size() + keys.size();
 }
 
 ItemLists ListedItems(const SampleApp& app) {

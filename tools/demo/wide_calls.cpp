@@ -101,8 +101,8 @@ bool KeyThere(HKEY root, const std::string& subkey) {
 bool SetStringValue(HKEY root, const std::string& subkey, const std::string& name,
                     const std::string& value) {
   HKEY key;
-  if (RegOpenKeyExW(root, Wide(subkey).c_str(), 0, KEY_SET_VALUE | testkit::ViewFor(root),
-                    &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(root, Wide(subkey).c_str(), 0, KEY_SET_VALUE | testkit::ViewFor(root), &key) !=
+      ERROR_SUCCESS)
     return false;
   std::wstring data = Wide(value);
   LONG r = RegSetValueExW(key, Wide(name).c_str(), 0, REG_SZ,

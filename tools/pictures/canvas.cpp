@@ -5,22 +5,19 @@
 namespace pictures {
 
 Canvas::Canvas(int width, int height, uint8_t fill)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
 
-bool Canvas::Inside(int x, int y) const {
-  return x >= 0 && y >= 0 && x < width_ && y < height_;
-}
+bool Canvas::Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
 uint8_t Canvas::At(int x, int y) const {
-  return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                 static_cast<size_t>(x)];
+  return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
 }
 
 void Canvas::Set(int x, int y, uint8_t colour) {
   if (Inside(x, y))
-    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) +
-            static_cast<size_t>(x)] = colour;
+    pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = colour;
 }
 
 void Canvas::FillRect(int x, int y, int w, int h, uint8_t colour) {

@@ -89,8 +89,7 @@ constexpr int kFadeTop = 150, kFadeBottom = 240;
 void DrawSky(Canvas* c) {
   for (int y = kTop; y <= kBottom; ++y) {
     int share = (y - kFadeTop) * 17 / (kFadeBottom - kFadeTop);
-    for (int x = kLeft; x <= kRight; ++x)
-      c->Set(x, y, Dithered(x, y, share) ? kBlack : kDarkBlue);
+    for (int x = kLeft; x <= kRight; ++x) c->Set(x, y, Dithered(x, y, share) ? kBlack : kDarkBlue);
   }
   Dice dice(7);
   for (int i = 0; i < 70; ++i) {
@@ -224,10 +223,7 @@ void Dissolve(Canvas* c, const Canvas& sky) {
       int tx = x + dice.Roll(7) - 3;
       if (ty > kBottom || tx < kLeft || tx > kRight) continue;
       int fall = (ty - kDissolveTop) * 100 / (kBottom - kDissolveTop);
-      uint8_t colour = fall < 45   ? p
-                       : fall < 65 ? kLightGrey
-                       : fall < 85 ? kDarkGrey
-                                   : kDarkBlue;
+      uint8_t colour = fall < 45 ? p : fall < 65 ? kLightGrey : fall < 85 ? kDarkGrey : kDarkBlue;
       c->Set(tx, ty, colour);
     }
   }
@@ -254,57 +250,46 @@ Canvas DrawBin(int size) {
   const Key key = {{'k', kBlack}, {'g', kDarkGrey}, {'l', kLightGrey}, {'w', kWhite}};
   Canvas c(size, size, kTransparent);
   if (size == 16) {
-    c.Paint(0, 0, {
-        "                ",
-        "     kkkkkk     ",
-        "    kwwwwwlk    ",
-        "  kkkkkkkkkkkk  ",
-        "  kwwwwwwwwwlk  ",
-        "  kkkkkkkkkkkk  ",
-        "   kggggggggk   ",
-        "   kwlgllglgk   ",
-        "   kwlgllglgk   ",
-        "   kwlgllglgk   ",
-        "   kwlgllglgk   ",
-        "    kwgllggk    ",
-        "    kwgllggk    ",
-        "    kwgllggk    ",
-        "    kkkkkkkk    ",
-    }, key);
+    c.Paint(0, 0,
+            {
+                "                ",
+                "     kkkkkk     ",
+                "    kwwwwwlk    ",
+                "  kkkkkkkkkkkk  ",
+                "  kwwwwwwwwwlk  ",
+                "  kkkkkkkkkkkk  ",
+                "   kggggggggk   ",
+                "   kwlgllglgk   ",
+                "   kwlgllglgk   ",
+                "   kwlgllglgk   ",
+                "   kwlgllglgk   ",
+                "    kwgllggk    ",
+                "    kwgllggk    ",
+                "    kwgllggk    ",
+                "    kkkkkkkk    ",
+            },
+            key);
     return c;
   }
-  c.Paint(0, 0, {
-      "                                ",
-      "                                ",
-      "            kkkkkkkk            ",
-      "           kwwwwwwwlk           ",
-      "           kwkkkkkkgk           ",
-      "           klk    kgk           ",
-      "   kkkkkkkkkkkkkkkkkkkkkkkkkk   ",
-      "   kwwwwwwwwwwwwwwwwwwwwwwwlk   ",
-      "   kwllllllllllllllllllllllgk   ",
-      "   kllllllllllllllllllllllggk   ",
-      "   kkkkkkkkkkkkkkkkkkkkkkkkkk   ",
-      "     kggggggggggggggggggggk     ",
-      "     kwlllwglllwglllwglllgk     ",
-      "     kwlllwglllwglllwglllgk     ",
-      "     kwlllwglllwglllwglllgk     ",
-      "     kwlllwglllwglllwglllgk     ",
-      "     kwlllwglllwglllwglllgk     ",
-      "      kwllwglllwglllwgllgk      ",
-      "      kwllwglllwglllwgllgk      ",
-      "      kwllwglllwglllwgllgk      ",
-      "      kwllwglllwglllwgllgk      ",
-      "      kwllwglllwglllwgllgk      ",
-      "      kwllwglllwglllwgllgk      ",
-      "       kwllwgllwgllwgllgk       ",
-      "       kwllwgllwgllwgllgk       ",
-      "       kwllwgllwgllwgllgk       ",
-      "       kwllwgllwgllwgllgk       ",
-      "       kwllwgllwgllwgllgk       ",
-      "       kwllwgllwgllwgllgk       ",
-      "        kkkkkkkkkkkkkkkk        ",
-  }, key);
+  c.Paint(0, 0,
+          {
+              "                                ", "                                ",
+              "            kkkkkkkk            ", "           kwwwwwwwlk           ",
+              "           kwkkkkkkgk           ", "           klk    kgk           ",
+              "   kkkkkkkkkkkkkkkkkkkkkkkkkk   ", "   kwwwwwwwwwwwwwwwwwwwwwwwlk   ",
+              "   kwllllllllllllllllllllllgk   ", "   kllllllllllllllllllllllggk   ",
+              "   kkkkkkkkkkkkkkkkkkkkkkkkkk   ", "     kggggggggggggggggggggk     ",
+              "     kwlllwglllwglllwglllgk     ", "     kwlllwglllwglllwglllgk     ",
+              "     kwlllwglllwglllwglllgk     ", "     kwlllwglllwglllwglllgk     ",
+              "     kwlllwglllwglllwglllgk     ", "      kwllwglllwglllwgllgk      ",
+              "      kwllwglllwglllwgllgk      ", "      kwllwglllwglllwgllgk      ",
+              "      kwllwglllwglllwgllgk      ", "      kwllwglllwglllwgllgk      ",
+              "      kwllwglllwglllwgllgk      ", "       kwllwgllwgllwgllgk       ",
+              "       kwllwgllwgllwgllgk       ", "       kwllwgllwgllwgllgk       ",
+              "       kwllwgllwgllwgllgk       ", "       kwllwgllwgllwgllgk       ",
+              "       kwllwgllwgllwgllgk       ", "        kkkkkkkkkkkkkkkk        ",
+          },
+          key);
   return c;
 }
 

@@ -24,8 +24,8 @@ void PutInfoHeader(std::vector<uint8_t>* out, int width, int height, uint32_t co
   Put32(out, kInfoHeaderSize);
   Put32(out, static_cast<uint32_t>(width));
   Put32(out, static_cast<uint32_t>(height));
-  Put16(out, 1);   // planes
-  Put16(out, 4);   // bits per pixel
+  Put16(out, 1);  // planes
+  Put16(out, 4);  // bits per pixel
   Put32(out, compression);
   Put32(out, imageSize);
   Put32(out, 0);   // horizontal resolution: none given

@@ -23,8 +23,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 bool WriteBitmap(const std::string& path, const pictures::Canvas& picture) {
   std::vector<uint8_t> file = pictures::MakeRle4Bitmap(picture);
   if (file.empty()) return false;
-  constexpr size_t kBitsAt = pictures::kFileHeaderSize + pictures::kInfoHeaderSize +
-                             pictures::kPaletteBytes;
+  constexpr size_t kBitsAt =
+      pictures::kFileHeaderSize + pictures::kInfoHeaderSize + pictures::kPaletteBytes;
   std::vector<uint8_t> bits(file.begin() + kBitsAt, file.end()), again;
   if (!pictures::DecodeRle4(bits, picture.width(), picture.height(), &again) ||
       again != picture.pixels()) {

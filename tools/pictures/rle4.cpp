@@ -58,7 +58,8 @@ void PutRow(std::vector<uint8_t>* out, const uint8_t* row, int width) {
     const Way& f = best[static_cast<size_t>(from)];
     long b = f.bytes + bytes, c = f.codes + 1;
     // Of equal ways the one whose last code is the shortest, so that long runs come first.
-    bool better = w.bytes < 0 || b < w.bytes || (b == w.bytes && (c < w.codes || (c == w.codes && from > w.from)));
+    bool better = w.bytes < 0 || b < w.bytes ||
+                  (b == w.bytes && (c < w.codes || (c == w.codes && from > w.from)));
     if (better) w = Way{b, c, from, literal};
   };
   for (int i = 0; i < width; ++i) {
@@ -71,8 +72,10 @@ void PutRow(std::vector<uint8_t>* out, const uint8_t* row, int width) {
   for (size_t k = ends.size(); k > 0; --k) {
     int to = ends[k - 1];
     const Way& w = best[static_cast<size_t>(to)];
-    if (w.literal) PutLiteral(out, row, w.from, to - w.from);
-    else PutRun(out, row, w.from, to - w.from, width);
+    if (w.literal)
+      PutLiteral(out, row, w.from, to - w.from);
+    else
+      PutRun(out, row, w.from, to - w.from, width);
   }
 }
 

@@ -125,10 +125,9 @@ class Checker {
               "; the uninstaller logs the damage and removes nothing listed from here on");
     }
     for (std::vector<CheckProblem>* lines : {&report_.problems, &report_.warnings}) {
-      std::stable_sort(lines->begin(), lines->end(),
-                       [](const CheckProblem& a, const CheckProblem& b) {
-                         return a.offset < b.offset;
-                       });
+      std::stable_sort(
+          lines->begin(), lines->end(),
+          [](const CheckProblem& a, const CheckProblem& b) { return a.offset < b.offset; });
     }
     return report_;
   }
@@ -168,16 +167,18 @@ class Checker {
       }
       if (IsUtf8Record(r)) {
         Warn(r.offset, Finding::Utf8Record,
-             head + "UTF-8 text; an uninstaller from before UTF-8 records passes it over and "
-                    "speaks of \"the application\"");
+             head +
+                 "UTF-8 text; an uninstaller from before UTF-8 records passes it over and "
+                 "speaks of \"the application\"");
       }
       return;
     }
     if (!Accepted(r, type->pass, head)) return;
     if (IsUtf8Record(r)) {
       Warn(r.offset, Finding::Utf8Record,
-           head + "UTF-8 text; an uninstaller from before UTF-8 records passes it over and "
-                  "leaves the item");
+           head +
+               "UTF-8 text; an uninstaller from before UTF-8 records passes it over and "
+               "leaves the item");
     }
     ++report_.actedOn[static_cast<size_t>(type->pass) - 1];
     Listed listed = {r.offset, type->name, RecordFields(r), ComparablePath(r.text, true)};
@@ -215,13 +216,15 @@ class Checker {
         if (HasWildcard(r.text)) {
           // The file action does not look for wildcards, but no file name can hold one.
           Add(r.offset, Finding::Wildcard,
-              head + "holds a wildcard (\"*\" or \"?\"), which no file name can; the delete "
-                     "fails and logs an error");
+              head +
+                  "holds a wildcard (\"*\" or \"?\"), which no file name can; the delete "
+                  "fails and logs an error");
         }
         if (!IsFullPath(r.text)) {
           Add(r.offset, Finding::NotFullPath,
-              head + "not a full path; the uninstaller resolves it against the temporary "
-                     "directory it runs in");
+              head +
+                  "not a full path; the uninstaller resolves it against the temporary "
+                  "directory it runs in");
         }
         WarnIfSystem32(r, head);
         return true;
@@ -241,9 +244,10 @@ class Checker {
       case RecordPass::Registry:
         if (!UsesRegistryView64(r.type) && RedirectedSoftwareKey(r.root, r.text)) {
           Warn(r.offset, Finding::Key32BitView,
-               head + "on 64-bit Windows the 32-bit uninstaller removes it from the 32-bit "
-                      "view, HKLM\\Software\\WOW6432Node; if the installer wrote it from a "
-                      "64-bit process, list it as " +
+               head +
+                   "on 64-bit Windows the 32-bit uninstaller removes it from the 32-bit "
+                   "view, HKLM\\Software\\WOW6432Node; if the installer wrote it from a "
+                   "64-bit process, list it as " +
                    FindRecordType(REC_REGISTRY_KEY_64)->name);
         }
         return true;
@@ -261,21 +265,22 @@ class Checker {
         utf8 ? "the long-path limit of " + std::to_string(kLongPathUnits) + " UTF-16 units"
              : std::string("the uninstaller's 260-character buffer");
     const std::string tooLong = "path of " + std::to_string(LengthOf(r, r.text)) +
-                                (utf8 ? " UTF-16 units" : " characters") + " does not fit " +
-                                limit;
+                                (utf8 ? " UTF-16 units" : " characters") + " does not fit " + limit;
     bool icon = pass == RecordPass::StartMenuIcons;
     switch (refusal) {
       case Refusal::None: return;
       case Refusal::DoesNotFit:
         if (pass == RecordPass::Files || pass == RecordPass::Directories)
           Add(r.offset, Finding::DoesNotFit,
-              head + tooLong + (pass == RecordPass::Files ? "" : " with \"\\*\"") + "; not removed");
+              head + tooLong + (pass == RecordPass::Files ? "" : " with \"\\*\"") +
+                  "; not removed");
         else if (pass == RecordPass::Registry)
-          Add(r.offset, Finding::DoesNotFit, head + "subkey " + tooLong.substr(5) + "; not removed");
+          Add(r.offset, Finding::DoesNotFit,
+              head + "subkey " + tooLong.substr(5) + "; not removed");
         else
           Add(r.offset, Finding::DoesNotFit,
-              head + "path does not fit " +
-                  (utf8 ? limit : std::string("260 characters")) + " below a Programs folder of " +
+              head + "path does not fit " + (utf8 ? limit : std::string("260 characters")) +
+                  " below a Programs folder of " +
                   std::to_string(utf8 ? Utf16Length(programs_.data(), programs_.size())
                                       : programs_.size()) +
                   (utf8 ? " units" : " characters") + "; skipped");
@@ -283,12 +288,14 @@ class Checker {
       case Refusal::TrimmedName:
         if (pass == RecordPass::Directories)
           Add(r.offset, Finding::TrimmedName,
-              head + "ends in a dot or a blank, which the system trims, so it may name another "
-                     "directory; not removed");
+              head +
+                  "ends in a dot or a blank, which the system trims, so it may name another "
+                  "directory; not removed");
         else
           Add(r.offset, Finding::TrimmedName,
-              head + "a part ends in a dot or a blank, which the system trims, so it may name "
-                     "another entry; not acted on");
+              head +
+                  "a part ends in a dot or a blank, which the system trims, so it may name "
+                  "another entry; not acted on");
         return;
       case Refusal::Wildcard:
         Add(r.offset, Finding::Wildcard, head + "holds a wildcard (\"*\" or \"?\"); not removed");
@@ -300,10 +307,11 @@ class Checker {
                   ", so it would address the Programs folder itself; not acted on");
         else
           Add(r.offset, Finding::AddressesPrograms,
-              head + "its \".\" and \"..\" parts lead back to the Programs folder or out of it; "
-                     "not acted on");
+              head +
+                  "its \".\" and \"..\" parts lead back to the Programs folder or out of it; "
+                  "not acted on");
         return;
-      case Refusal::NoProgramsFolder:  // the check is always given a Programs folder
+      case Refusal::NoProgramsFolder:   // the check is always given a Programs folder
       case Refusal::ProgramsElsewhere:  // a matter of the machine the uninstaller runs on
         return;
       case Refusal::RootNotAllowed:
@@ -315,24 +323,29 @@ class Checker {
         return;
       case Refusal::DevicePath:
         Add(r.offset, Finding::DevicePath,
-            head + "a device path (\"\\\\.\\\" or a \"\\\\?\\\" form other than \"\\\\?\\X:\\\" "
-                   "and \"\\\\?\\UNC\\\"), not a file on a drive or a share; not removed");
+            head +
+                "a device path (\"\\\\.\\\" or a \"\\\\?\\\" form other than \"\\\\?\\X:\\\" "
+                "and \"\\\\?\\UNC\\\"), not a file on a drive or a share; not removed");
         return;
       case Refusal::LiteralNotPlain:
         Add(r.offset, Finding::LiteralNotPlain,
-            head + "the system takes a \"\\\\?\\\" path as it stands, and a \"/\", an empty, "
-                   "\".\" or \"..\" part, or a part that ends in a dot or a blank makes it name "
-                   "something else than the same path without \"\\\\?\\\"; not removed");
+            head +
+                "the system takes a \"\\\\?\\\" path as it stands, and a \"/\", an empty, "
+                "\".\" or \"..\" part, or a part that ends in a dot or a blank makes it name "
+                "something else than the same path without \"\\\\?\\\"; not removed");
         return;
       case Refusal::ThisMachine:
         Add(r.offset, Finding::ThisMachine,
-            head + "a share on this machine (a loopback name or any IPv6 address) or an administrative "
-                   "share, whose server follows links the uninstaller cannot see; not removed");
+            head +
+                "a share on this machine (a loopback name or any IPv6 address) or an "
+                "administrative "
+                "share, whose server follows links the uninstaller cannot see; not removed");
         return;
       case Refusal::SlashAfterLeadByte:
         Add(r.offset, Finding::SlashAfterLeadByte,
-            head + "a \"/\" after a double-byte lead byte may be read as a separator or as part "
-                   "of the character; not acted on");
+            head +
+                "a \"/\" after a double-byte lead byte may be read as a separator or as part "
+                "of the character; not acted on");
         return;
     }
   }
@@ -367,8 +380,7 @@ class Checker {
       } else if (failsLoudly) {
         Add(d.offset, Finding::Duplicate,
             std::string(d.name) + " " + d.shown + ": already listed at byte " +
-                std::to_string(listed[same->second].offset) +
-                "; the second finds it already gone");
+                std::to_string(listed[same->second].offset) + "; the second finds it already gone");
       }
       if (!hierarchy) continue;
       for (size_t p = 0; p < d.comparable.size(); ++p) {
@@ -386,8 +398,7 @@ class Checker {
     if (pass == RecordPass::Registry) {
       Add(outer.offset, Finding::ListedBeforeInner,
           std::string(outer.name) + " " + outer.shown + ": listed before its subkey " +
-              inner.shown + " (byte " +
-              std::to_string(inner.offset) +
+              inner.shown + " (byte " + std::to_string(inner.offset) +
               "); the system does not delete a key that has subkeys, so it is left");
     } else {
       Add(outer.offset, Finding::ListedBeforeInner,
@@ -437,9 +448,9 @@ std::string FormatCheckReport(const CheckReport& report, uint32_t size,
   // Both lists are in the order of the file; a record's problems go before its warnings.
   size_t p = 0, w = 0;
   while (p < report.problems.size() || w < report.warnings.size()) {
-    bool problem = w == report.warnings.size() ||
-                   (p < report.problems.size() &&
-                    report.problems[p].offset <= report.warnings[w].offset);
+    bool problem =
+        w == report.warnings.size() ||
+        (p < report.problems.size() && report.problems[p].offset <= report.warnings[w].offset);
     out += (problem ? report.problems[p++] : report.warnings[w++]).line + "\n";
   }
   std::string warnings =
@@ -449,8 +460,8 @@ std::string FormatCheckReport(const CheckReport& report, uint32_t size,
            (warnings.empty() ? "; the file uninstalls cleanly\n"
                              : "; the file uninstalls cleanly unless a warning applies\n");
   } else {
-    out += fileName + ": " + Plural(report.problems.size(), "problem", "problems") + warnings +
-           "\n";
+    out +=
+        fileName + ": " + Plural(report.problems.size(), "problem", "problems") + warnings + "\n";
   }
   return out;
 }

@@ -38,19 +38,19 @@ enum class Finding {
   ThisMachine,          // a share on this machine (a loopback name, IPv6) or an administrative one
   SlashAfterLeadByte,   // a "/" after a double-byte lead byte (ANSI records of such code pages)
   // Warnings: right or wrong depending on how the installer wrote the item.
-  Key32BitView,         // an HKLM\Software key of type 1: the 32-bit view on 64-bit Windows
-  System32Path,         // a file or directory in Windows\System32: SysWOW64 on 64-bit Windows
-  Utf8Record,           // UTF-8 text, which uninstallers from before UTF-8 records pass over
+  Key32BitView,  // an HKLM\Software key of type 1: the 32-bit view on 64-bit Windows
+  System32Path,  // a file or directory in Windows\System32: SysWOW64 on 64-bit Windows
+  Utf8Record,    // UTF-8 text, which uninstallers from before UTF-8 records pass over
 };
 
 struct CheckProblem {
-  uint32_t offset;   // of the record concerned
+  uint32_t offset;  // of the record concerned
   Finding finding;
   std::string line;  // "byte N: ...", one line without its newline
 };
 
 struct CheckReport {
-  size_t records = 0;   // read before the damage, if any
+  size_t records = 0;  // read before the damage, if any
   bool hasName = false;
   std::string appName;
   // The records the passes act on: files, directories, icons, folders, registry keys.

@@ -21,8 +21,8 @@ std::string DamageDetail(const uint8_t* bytes, uint32_t size, uint32_t offset) {
   std::string text = "(type " + std::to_string(static_cast<int8_t>(bytes[offset]));
   if (left >= kRecordHeaderSize) {
     const uint8_t* p = bytes + offset + 4;
-    uint32_t length = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                      uint32_t(p[3]) << 24;
+    uint32_t length =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     text += ", length " + std::to_string(length);
   }
   return text + ", " + std::to_string(left) + (left == 1 ? " byte" : " bytes") + " left)";
@@ -38,11 +38,11 @@ std::string DumpUninstallInfo(const uint8_t* bytes, uint32_t size, bool* damaged
     ++count;
     std::string fields = RecordFields(record);
     if (fields.empty()) {
-      fields = record.type == REC_APP_NAME ? "(passed over: not the first record)"
-                                           : "(passed over)";
+      fields =
+          record.type == REC_APP_NAME ? "(passed over: not the first record)" : "(passed over)";
     }
-    out += Row(std::to_string(record.offset), TypeName(record.type),
-               std::to_string(record.length), fields);
+    out += Row(std::to_string(record.offset), TypeName(record.type), std::to_string(record.length),
+               fields);
   }
   *damaged = info.damage != Damage::None;
   if (*damaged) {

@@ -237,10 +237,10 @@ int Run(const Streams& s, int argc, const char* const* argv) {
     fputs(kToolHelp, s.out);
     return kExitDone;
   }
-  const char* help = verb == "build" ? kBuildHelp
-                     : verb == "dump" ? kDumpHelp
+  const char* help = verb == "build"   ? kBuildHelp
+                     : verb == "dump"  ? kDumpHelp
                      : verb == "check" ? kCheckHelp
-                     : nullptr;
+                                       : nullptr;
   if (!help) return Usage(s, "unknown verb '" + verb + "'", "");
   for (int i = 2; i < argc; ++i) {
     if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {

@@ -99,8 +99,7 @@ bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
   if (!type) return Append(entry.type, entry.payload);
   bool twoStrings = type->strings == RecordStrings::TextAndFile;
   const std::string file = twoStrings ? entry.file : std::string();
-  if (HoldsNul(entry.text) || HoldsNul(file) || !IsUtf8(entry.text) || !IsUtf8(file))
-    return false;
+  if (HoldsNul(entry.text) || HoldsNul(file) || !IsUtf8(entry.text) || !IsUtf8(file)) return false;
   // Plain ASCII is the same text in every encoding, so any uninstaller reads it as the
   // plain type; anything else goes into the UTF-8 twin, which older ones pass over. So
   // does a path or subkey too long for a plain record's 260-character buffer, which no
@@ -109,8 +108,7 @@ bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
   if (!IsPlainAscii(entry.text) || !IsPlainAscii(file) || !FitsPlainRecord(type->pass, entry.text))
     written = TypeInEncoding(entry.type, TextEncoding::Utf8);
   switch (type->strings) {
-    case RecordStrings::Text:
-      return Append(written, Terminated(entry.text));
+    case RecordStrings::Text: return Append(written, Terminated(entry.text));
     case RecordStrings::TextAndFile:
       return Append(written, Terminated(entry.text) + Terminated(entry.file));
     case RecordStrings::RootAndText: {
