@@ -1,7 +1,7 @@
 #include "removal/core/removal_run.h"
 
 #include "base/bounded_format.h"
-#include "removal/core/removal_core.h"
+#include "removal/core/info_loading.h"
 #include "removal/core/run_end.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"

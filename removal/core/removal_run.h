@@ -8,7 +8,7 @@
 //   mode/ (RemoveInRemovalMode): switches, log and lock, then one front end:
 //     dialog/ (RemoveWithDialog): the dialog; its worker thread runs RunRemoval, which calls
 //     unattended/ (RemoveUnattended): no window;      both call RemoveListed (core/), which
-//       loads the file (core/removal_core), runs RemoveInPasses (passes/), which acts on
+//       loads the file (core/info_loading), runs RemoveInPasses (passes/), which acts on
 //       each item (items/), and ends the run (core/run_end, core/run_outcome).
 //   The log (log/) hears every item from the core.
 

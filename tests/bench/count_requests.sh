@@ -49,27 +49,6 @@ stage=("$win64/reruzove.exe" "$win64/tests/win/spawn.exe" "$win64/tests/bench/be
 for f in "${stage[@]}"; do [ -f "$f" ] || { echo "count_requests.sh: no $f" >&2; exit 2; }; done
 export RZ_PROGRAM_KIND=${RZ_COUNT_KIND:-pe32plus}
 
-# A fresh prefix from the template, as tests/wine/run.sh makes one: the system files no
-# run writes as hard links, everything else copied.
-clone_template() {
-  local f g rel
-  mkdir -p "$WINEPREFIX/drive_c/stage"
-  for f in "$template"/* "$template"/drive_c/*; do
-    [ "$f" = "$template/drive_c" ] && continue
-    rel=${f#"$template"/}
-    if [ "$rel" = drive_c/windows ]; then
-      mkdir -p "$WINEPREFIX/$rel"
-      for g in "$f"/*; do
-        case "$(basename "$g")" in
-          system32|winsxs|syswow64|globalization|resources) cp -al "$g" "$WINEPREFIX/$rel/" ;;
-          *) cp -a "$g" "$WINEPREFIX/$rel/" ;;
-        esac
-      done
-    else
-      cp -a "$f" "$WINEPREFIX/$rel"
-    fi
-  done
-}
 
 kinds=(${RZ_COUNT_KINDS:-bare checked program})
 shapes=(A:20:3:0:20 B:0:3:0:20 C:0:0:0:20 D:0:0:0:0)
@@ -78,7 +57,8 @@ for kind in "${kinds[@]}"; do
     name=${entry%%:*} shape=${entry#*:}
     export WINEPREFIX=$work/prefix
     rm -rf "$WINEPREFIX"
-    clone_template
+    clone_prefix "$template"
+    mkdir -p "$WINEPREFIX/drive_c/stage"
     cp "${stage[@]}" "$WINEPREFIX/drive_c/stage/"
     echo "count_requests.sh: $kind on $name ($shape)" >&2
     in_root "$work" -- "$0" --inside "$work/$kind-$name.trace" count "$kind" "$shape" >&2 ||

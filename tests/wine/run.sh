@@ -61,23 +61,7 @@ shopt -s dotglob nullglob
 work=$(mktemp -d "${TMPDIR:-/tmp}/reruzove-wine.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export WINEPREFIX="$work/prefix"
-mkdir -p "$WINEPREFIX/drive_c"
-# System files no test writes are hard links; everything else is a private copy.
-for f in "$template"/* "$template"/drive_c/*; do
-  case "$f" in "$template/drive_c") continue ;; esac
-  rel=${f#"$template"/}
-  if [ "$rel" = "drive_c/windows" ]; then
-    mkdir -p "$WINEPREFIX/$rel"
-    for g in "$f"/*; do
-      case "$(basename "$g")" in
-        system32|winsxs|syswow64|globalization|resources) cp -al "$g" "$WINEPREFIX/$rel/" ;;
-        *) cp -a "$g" "$WINEPREFIX/$rel/" ;;
-      esac
-    done
-  else
-    cp -a "$f" "$WINEPREFIX/$rel"
-  fi
-done
+clone_prefix "$template"
 mkdir -p "$WINEPREFIX/drive_c/stage"
 for f in "${stage[@]}" "$exe"; do cp "$f" "$WINEPREFIX/drive_c/stage/"; done
 for l in "${links[@]}"; do

@@ -86,6 +86,29 @@ wait_for_wineserver() {
   wait_for 30 test -S "$sock" || { echo "the wineserver did not start" >&2; return 1; }
 }
 
+# A fresh prefix in $WINEPREFIX from the template folder $1: the system files no run writes
+# are hard links, everything else is a private copy.
+clone_prefix() (
+  shopt -s dotglob nullglob
+  template=$1
+  mkdir -p "$WINEPREFIX/drive_c"
+  for f in "$template"/* "$template"/drive_c/*; do
+    [ "$f" = "$template/drive_c" ] && continue
+    rel=${f#"$template"/}
+    if [ "$rel" = drive_c/windows ]; then
+      mkdir -p "$WINEPREFIX/$rel"
+      for g in "$f"/*; do
+        case "$(basename "$g")" in
+          system32|winsxs|syswow64|globalization|resources) cp -al "$g" "$WINEPREFIX/$rel/" ;;
+          *) cp -a "$g" "$WINEPREFIX/$rel/" ;;
+        esac
+      done
+    else
+      cp -a "$f" "$WINEPREFIX/$rel"
+    fi
+  done
+)
+
 stop_all() {
   if [ -n "$wineserver_pid" ]; then
     "$WINESERVER" -k >/dev/null 2>&1 || true

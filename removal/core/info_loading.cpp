@@ -1,4 +1,4 @@
-#include "removal/core/removal_core.h"
+#include "removal/core/info_loading.h"
 
 #include <cstdlib>
 
