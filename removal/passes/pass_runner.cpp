@@ -66,6 +66,7 @@ struct LastFile {
                   ? GetFullPathNameW(wide, room, full, nullptr)
                   : 0;
     if (n == 0 || n >= room) full[0] = L'\0';
+    MakePlainForm(full);
     const wchar_t* slash = wcsrchr(full, L'\\');
     name = slash ? slash + 1 : full;
     nameLength = wcslen(name);
@@ -78,14 +79,19 @@ struct LastFile {
     size_t n = wcslen(path);
     if (n < nameLength || !SameText(path + n - nameLength, name, static_cast<int>(nameLength)))
       return false;
+    // The literal form ("\\?\") names the same file; the full form leaves it in place.
     DWORD m = GetFullPathNameW(path, kWidePath, other, nullptr);
-    return m > 0 && m < kWidePath && lstrcmpiW(other, full) == 0;
+    if (m == 0 || m >= kWidePath) return false;
+    MakePlainForm(other);
+    return lstrcmpiW(other, full) == 0;
   }
 
   bool HeldBy(const wchar_t* dir, wchar_t* other) const {
     if (!listed) return false;
-    DWORD n = GetFullPathNameW(dir, kWidePath, other, nullptr);
-    if (n == 0 || n >= kWidePath) return false;
+    DWORD m = GetFullPathNameW(dir, kWidePath, other, nullptr);
+    if (m == 0 || m >= kWidePath) return false;
+    MakePlainForm(other);
+    size_t n = wcslen(other);
     while (n > 0 && other[n - 1] == L'\\') other[--n] = L'\0';
     return n < wcslen(full) && full[n] == L'\\' && SameText(other, full, static_cast<int>(n));
   }
