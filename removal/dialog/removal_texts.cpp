@@ -10,27 +10,27 @@
 
 namespace {
 
-constexpr char kHeadlineStart[] = "Uninstall is now removing the following components of ";
+// The texts for a record without the application's name are those for the name "The
+// application": each ending is stored once, and the headline's two forms share their ends.
+constexpr char kHeadlineStart[] = "Uninstall is now removing the following ";
+constexpr char kHeadlineNamed[] = "components of ";
 constexpr char kHeadlineEnd[] = " from your computer:";
-constexpr char kGenericHeadline[] =
-    "Uninstall is now removing the following application components from your computer:";
+constexpr char kGenericName[] = "The application";
 constexpr char kDoneEnd[] = " has been successfully removed from your computer.";
-constexpr char kGenericDone[] = "The application has been successfully removed from your computer.";
 constexpr char kFailedEnd[] =
     " was removed from your computer, but some items could not be removed.";
-constexpr char kGenericFailed[] =
-    "The application was removed from your computer, but some items could not be removed.";
+// The restart text's end is " was removed. " and the closing of the restart summary.
 constexpr char kRestartEnd[] = " was removed. Restart your computer to complete the removal.";
-constexpr char kGenericRestart[] =
-    "The application was removed. Restart your computer to complete the removal.";
+constexpr const char* kRestartClosing = kRestartEnd + sizeof " was removed. " - 1;
 constexpr char kSummaryHeading[] = "Some items could not be removed. You can remove them manually:";
 constexpr char kRestartHeading[] =
     "Some files are in use. They will be deleted when you restart your computer:";
-constexpr char kRestartClosing[] = "Restart your computer to complete the removal.";
+// The end of each line for an item that uninstall left on purpose, stored once.
+constexpr char kNotDeleted[] = ", so uninstall did not delete it.\r\n";
 
 // The longest name that fits the headline; the other texts cut it to the same length.
-constexpr size_t kNameRoom =
-    kTextBuffer - 1 - (sizeof kHeadlineStart - 1) - (sizeof kHeadlineEnd - 1);
+constexpr size_t kNameRoom = kTextBuffer - 1 - (sizeof kHeadlineStart - 1) -
+                             (sizeof kHeadlineNamed - 1) - (sizeof kHeadlineEnd - 1);
 static_assert(kNameRoom + sizeof kFailedEnd <= kTextBuffer, "the failure text holds the name");
 static_assert(kNameRoom + sizeof kDoneEnd <= kTextBuffer, "the completion text holds the name");
 static_assert(kNameRoom + sizeof kRestartEnd <= kTextBuffer, "the restart text holds the name");
@@ -43,24 +43,18 @@ const size_t kHeadlineNameRoom = kNameRoom;
 
 void ComposeHeadline(const char* name, char* out) {
   if (!name) {
-    FormatBounded(out, kTextBytes, "%s", kGenericHeadline);
+    FormatBounded(out, kTextBytes, "%sapplication components%s", kHeadlineStart, kHeadlineEnd);
     return;
   }
-  FormatBounded(out, kTextBytes, "%s%.*s%s", kHeadlineStart, static_cast<int>(NameLength(name)),
-                name, kHeadlineEnd);
+  FormatBounded(out, kTextBytes, "%s%s%.*s%s", kHeadlineStart, kHeadlineNamed,
+                static_cast<int>(NameLength(name)), name, kHeadlineEnd);
 }
 
 void ComposeDoneText(const char* name, Completion completion, char* out) {
-  const char* generic = completion == Completion::Removed     ? kGenericDone
-                        : completion == Completion::AtRestart ? kGenericRestart
-                                                              : kGenericFailed;
   const char* end = completion == Completion::Removed     ? kDoneEnd
                     : completion == Completion::AtRestart ? kRestartEnd
                                                           : kFailedEnd;
-  if (!name) {
-    FormatBounded(out, kTextBytes, "%s", generic);
-    return;
-  }
+  if (!name) name = kGenericName;
   FormatBounded(out, kTextBytes, "%.*s%s", static_cast<int>(NameLength(name)), name, end);
   if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
@@ -119,14 +113,11 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
   const bool elsewhere = report.outcome == ItemOutcome::Failed && report.error == 0 &&
                          report.refusal == Refusal::ProgramsElsewhere;
   if (report.outcome == ItemOutcome::ThroughLink || elsewhere) {
-    static const char kThroughLink[] =
-        " is reached through a link, so uninstall did not delete it.\r\n";
-    static const char kElsewhere[] =
-        " is not in this user's Start menu, so uninstall did not delete it.\r\n";
-    const char* why = elsewhere ? kElsewhere : kThroughLink;
+    const char* why =
+        elsewhere ? " is not in this user's Start menu" : " is reached through a link";
     if (report.type == REC_STARTMENU_ICON && report.file)
-      return AppendLog(log, t, t[0] ? "\\" : "", report.file, why, nullptr);
-    return AppendLog(log, t, why, nullptr);
+      return AppendLog(log, t, t[0] ? "\\" : "", report.file, why, kNotDeleted, nullptr);
+    return AppendLog(log, t, why, kNotDeleted, nullptr);
   }
   const RecordType* type = FindRecordType(report.type);
   if (!type || !type->failureText) return true;
@@ -142,14 +133,10 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
                          nullptr);
       break;
     case ItemOutcome::KeptNotEmpty:
-      if (directory)
-        return AppendLog(log, "Directory ", t, " is not empty, so uninstall did not delete it.\r\n",
-                         nullptr);
+      if (directory) return AppendLog(log, "Directory ", t, " is not empty", kNotDeleted, nullptr);
       break;
     case ItemOutcome::ReadOnlyLinked:
-      return AppendLog(log, "File ", t,
-                       " is read-only and has other names, so uninstall did not delete it.\r\n",
-                       nullptr);
+      return AppendLog(log, "File ", t, " is read-only and has other names", kNotDeleted, nullptr);
     case ItemOutcome::Removed:
     case ItemOutcome::AlreadyGone:
     case ItemOutcome::ThroughLink: break;

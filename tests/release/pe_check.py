@@ -4,7 +4,7 @@
 Usage: pe_check.py --machine i386|x86-64 [--shipped] [--forbid TEXT]... FILE
 
 Checks that FILE is a PE image for the machine, of the GUI subsystem, importing system
-DLLs only, marked for ASLR (with its relocations kept), DEP and terminal-server awareness
+DLLs only, without the import libraries' link-time glue, marked for ASLR (with its relocations kept), DEP and terminal-server awareness
 (a PE32 also as having no structured exception handlers), with read-only constant data,
 carrying manifest 1, with every resource in language 1033. --shipped adds what the
 program that goes to users must also be: at most 64 KiB, no debug sections, directory or
@@ -145,6 +145,24 @@ class Image:
                 at += 32
         return names
 
+    def glue_words(self):
+        """How many 4-byte words of the import table's section, after the descriptors,
+        hold the address of a descriptor. Import libraries give each function such a word
+        so that the linker takes the library's head; nothing reads them at run time."""
+        rva, size = self.directory(1)
+        if not rva or not size:
+            return 0
+        descriptors = set()
+        at = self.offset_of(rva)
+        while any(struct.unpack_from("<5I", self.need(at + 20 * len(descriptors), 20))):
+            descriptors.add(rva + 20 * len(descriptors))
+        for _, start, size, raw_offset, raw_size in self.sections:
+            if start <= rva < start + size:
+                end = raw_offset + min(size, raw_size)
+                first = at + 20 * (len(descriptors) + 1)
+                return sum(1 for word in range(first, end - 3, 4) if self.u32(word) in descriptors)
+        return 0
+
     def resources(self):
         """Every resource as (type, name, language, offset of its language entry, data)."""
         rva, size = self.directory(2)
@@ -216,6 +234,12 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
                                "; not system DLLs: " + ", ".join(foreign) if foreign else ""))
     except PeError as error:
         note("imports", False, str(error))
+    # The program's linker script drops that glue: 4 bytes per imported function.
+    try:
+        glue = image.glue_words()
+        note("import-glue", glue == 0, "%d words of the import section point at its descriptors" % glue)
+    except PeError as error:
+        note("import-glue", False, str(error))
 
     relocations = image.directory(5)[1]
     aslr = (image.dll_characteristics & DYNAMIC_BASE and relocations

@@ -117,6 +117,20 @@ class ReleaseChecks(unittest.TestCase):
             d.data[at:at + 12] = b"libgcc_s.dll"  # the same length, so nothing else moves
             self.assertEqual(failed(d.data, machine), ["imports"])
 
+    def test_import_glue_left_in_fails(self):
+        # One word more in the import section, pointing at the first descriptor, as each
+        # function's member of an import library brings when the linker keeps it.
+        for machine, d in self.each():
+            rva = d.image.directory(1)[0]
+            for name, start, size, raw_offset, raw_size in d.image.sections:
+                if start <= rva < start + size:
+                    header = d.image.section_headers[name]
+                    virtual_size = d.image.u32(header + 8)
+                    self.assertLessEqual(virtual_size + 4, raw_size)
+                    d.put32(header + 8, virtual_size + 4)
+                    d.put32(raw_offset + virtual_size, rva)
+            self.assertEqual(failed(d.data, machine), ["import-glue"])
+
     def test_a_resource_in_another_language_fails(self):
         for machine, d in self.each():
             picture = [r for r in d.image.resources() if r[0] != pe_check.RT_MANIFEST][0]
