@@ -11,7 +11,7 @@
 #include "removal/core/run_end.h"
 #include "removal/shared/exit_codes.h"
 #include "removal/shared/removal_lock.h"
-#include "removal/unattended/silent_run.h"
+#include "removal/unattended/unattended_run.h"
 #include "removal/dialog/uninstall_dialog.h"
 #include "base/wide_text.h"
 #include "res/messages.h"

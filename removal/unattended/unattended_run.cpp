@@ -1,4 +1,4 @@
-#include "removal/unattended/silent_run.h"
+#include "removal/unattended/unattended_run.h"
 
 #include "removal/core/removal_run.h"
 
