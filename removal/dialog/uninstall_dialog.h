@@ -1,5 +1,6 @@
 #pragma once
-// UninstallDialog: the "Remove Application" dialog of removal mode. It centres itself,
+// UninstallDialog: the "Remove Application" dialog of removal mode (template IDD_REMOVE):
+// one dialog under three names, its class, its title and its template. It centres itself,
 // disables OK, starts and owns the worker thread that runs the removal, and ends on OK once
 // the worker has finished. The removal mode creates it before the dialog runs and destroys
 // it after the modal loop returns. It owns its two text buffers and its marker bitmaps;
