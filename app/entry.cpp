@@ -11,9 +11,9 @@
 #include "app/dll_search.h"
 #include "app/launcher.h"
 #include "app/startup.h"
-#include "removal/shared/exit_codes.h"
-#include "removal/mode/removal_mode.h"
 #include "base/wide_text.h"
+#include "removal/mode/removal_mode.h"
+#include "removal/shared/exit_codes.h"
 #include "res/messages.h"
 
 // The linker's list of static constructors: -1, their addresses, then null.

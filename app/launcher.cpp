@@ -7,20 +7,20 @@
 
 #include "app/private_access.h"
 #include "app/temp_copy.h"
-#include "res/messages.h"
 #include "base/bounded_format.h"
+#include "base/checked_path.h"
+#include "base/random_bytes.h"
 #include "base/scoped_handle.h"
 #include "base/scoped_local.h"
-#include "removal/shared/exit_codes.h"
-#include "removal/shared/launcher_link.h"
-#include "base/checked_path.h"
-#include "removal/format/record_limits.h"
-#include "removal/shared/removal_lock.h"
-#include "removal/shared/switches.h"
-#include "base/random_bytes.h"
 #include "base/system_places.h"
 #include "base/wide_text.h"
+#include "removal/format/record_limits.h"
+#include "removal/shared/exit_codes.h"
+#include "removal/shared/launcher_link.h"
 #include "removal/shared/message_box.h"
+#include "removal/shared/removal_lock.h"
+#include "removal/shared/switches.h"
+#include "res/messages.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOW) == 68, "the 32-bit start-up info");
 

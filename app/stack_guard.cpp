@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "app/startup.h"
-#include "removal/shared/exit_codes.h"
 #include "base/random_bytes.h"
+#include "removal/shared/exit_codes.h"
 
 // Zero while the process starts, until SetStackGuard, which runs before any function that
 // checks it, draws it.

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "base/thread_wait.h"
+#include "removal/core/run_end.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"
-#include "removal/core/run_end.h"
 
 /* How the worker and the dialog share this object:
  *

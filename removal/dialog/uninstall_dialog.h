@@ -8,8 +8,8 @@
 
 #include <windows.h>
 
-#include "dlglib/dialog.h"
 #include "base/scoped_handle.h"
+#include "dlglib/dialog.h"
 #include "removal/core/run_settings.h"
 #include "removal/dialog/dialog_worker.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "base/scoped_handle.h"
 #include "base/checked_path.h"
+#include "base/random_bytes.h"
+#include "base/scoped_handle.h"
 #include "removal/format/record_limits.h"
 #include "removal/items/restart_safety.h"
-#include "base/random_bytes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "base/checked_path.h"
 #include "base/scoped_handle.h"
 #include "base/scoped_local.h"
-#include "base/checked_path.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "base/bounded_format.h"
 #include "base/checked_path.h"
-#include "removal/items/file_owner.h"
+#include "base/random_bytes.h"
+#include "base/system_places.h"
+#include "base/wide_text.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
-#include "base/wide_text.h"
-#include "base/random_bytes.h"
-#include "base/system_places.h"
+#include "removal/items/file_owner.h"
 
 namespace {
 

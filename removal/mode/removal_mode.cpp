@@ -2,20 +2,16 @@
 
 #include <tlhelp32.h>
 
-#include <cstdlib>
-#include <new>
-
-#include "removal/shared/switches.h"
 #include "base/bounded_format.h"
 #include "base/scoped_handle.h"
+#include "base/wide_text.h"
 #include "removal/core/run_end.h"
+#include "removal/dialog/uninstall_dialog.h"
 #include "removal/shared/exit_codes.h"
 #include "removal/shared/removal_lock.h"
+#include "removal/shared/switches.h"
 #include "removal/unattended/unattended_run.h"
-#include "removal/dialog/uninstall_dialog.h"
-#include "base/wide_text.h"
 #include "res/messages.h"
-#include "res/resource.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(PROCESSENTRY32) == 296,
               "the 8-bit process entry of the 32-bit program");

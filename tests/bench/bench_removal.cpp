@@ -31,8 +31,8 @@
 #include "bench_layout.h"
 #include "removal/format/uninstall_info.h"
 #include "res/resource.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 using namespace testkit;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "removal/dialog/failure_log.h"
-#include "removal/format/record_limits.h"
 #include "removal/dialog/removal_texts.h"
+#include "removal/format/record_limits.h"
 #include "removal/format/uninstall_info.h"
 
 namespace {

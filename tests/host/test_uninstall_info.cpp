@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/record_bytes.h"
 #include "removal/format/uninstall_info.h"
+#include "tests/common/record_bytes.h"
 
 using namespace testbytes;
 

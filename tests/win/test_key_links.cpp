@@ -14,8 +14,8 @@
 
 #include "removal/format/uninstall_info.h"
 #include "res/resource.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, ULONG informationClass, void* information,
                                      ULONG length, ULONG* returned);

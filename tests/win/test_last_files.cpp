@@ -9,8 +9,8 @@
 
 #include "removal/format/uninstall_info.h"
 #include "removal/passes/pass_runner.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 using namespace testkit;
 using namespace testbytes;

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/private_access.h"
-#include "res/messages.h"
 #include "removal/format/uninstall_info.h"
+#include "res/messages.h"
 #include "res/resource.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 using namespace testkit;
 using namespace testbytes;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "removal/format/uninstall_info.h"
 #include "removal/passes/pass_runner.h"
 #include "removal/passes/shell_notices.h"
-#include "removal/format/uninstall_info.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 using namespace testkit;
 using namespace testbytes;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "res/messages.h"
 #include "removal/dialog/uninstall_dialog.h"
 #include "removal/format/uninstall_info.h"
+#include "res/messages.h"
 #include "res/resource.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 using namespace testkit;
 using namespace testbytes;

@@ -14,8 +14,8 @@
 #include "removal/shared/removal_lock.h"
 #include "res/messages.h"
 #include "res/resource.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 #include <aclapi.h>
 #include <sddl.h>

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "removal/format/uninstall_info.h"
-#include "tests/common/record_bytes.h"
 #include "testkit.h"
+#include "tests/common/record_bytes.h"
 
 using namespace testkit;
 using namespace testbytes;

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <string>
 
-#include "removal/shared/exit_codes.h"
-#include "removal/log/run_log.h"
 #include "removal/dialog/uninstall_dialog.h"
+#include "removal/log/run_log.h"
+#include "removal/shared/exit_codes.h"
 #include "res/messages.h"
 #include "res/resource.h"
 #include "testkit.h"

@@ -5,9 +5,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "removal/dialog/removal_texts.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_refusal.h"
-#include "removal/dialog/removal_texts.h"
 #include "removal/format/uninstall_info.h"
 #include "removal/format/utf8_text.h"
 #include "tools/uninstall-info/display_text.h"
