@@ -7,6 +7,8 @@ const RecordType kRecordTypes[] = {
      TextEncoding::Ansi},
     {REC_APP_NAME_UTF8, "name", RecordStrings::Text, RecordPass::None, true, false, "name", nullptr,
      TextEncoding::Utf8},
+    {REC_INSTALL_SCOPE, "scope", RecordStrings::ScopeAndUser, RecordPass::None, false, false,
+     "scope", nullptr, TextEncoding::Ansi},
     {REC_FILE, "file", RecordStrings::Text, RecordPass::Files, false, false, "file",
      "Error deleting file: ", TextEncoding::Ansi},
     {REC_FILE_UTF8, "file", RecordStrings::Text, RecordPass::Files, false, false, "file",

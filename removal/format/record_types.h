@@ -16,7 +16,14 @@ enum : int8_t {
   REC_STARTMENU_ICON = 5,    // folder name, then the icon's file name
   REC_APP_NAME = 6,          // display name; counts only as the first record
   REC_REGISTRY_KEY_64 = 7,   // as REC_REGISTRY_KEY, in the 64-bit registry view
+  // The install's scope (4 bytes: kScopePerMachine or kScopePerUser), then the installing
+  // user's SID as text ("S-1-5-21-..."), or an empty string when it names nobody. Readers
+  // from before it pass it over as an unknown type, and treat the file as per-machine.
+  REC_INSTALL_SCOPE = 9,
 };
+
+constexpr uint32_t kScopePerMachine = 0;
+constexpr uint32_t kScopePerUser = 1;
 
 // Each type above has a twin of the same layout whose strings are UTF-8 instead of the
 // ANSI code page: its type plus kUtf8TypeOffset. Readers from before the twins pass them
@@ -40,9 +47,10 @@ enum class TextEncoding : uint8_t {
 
 // What the payload holds, in this order, each string NUL-terminated.
 enum class RecordStrings : uint8_t {
-  Text,         // one string
-  TextAndFile,  // a folder name, then a file name
-  RootAndText,  // a 4-byte little-endian root key value, then a subkey path
+  Text,          // one string
+  TextAndFile,   // a folder name, then a file name
+  RootAndText,   // a 4-byte little-endian root key value, then a subkey path
+  ScopeAndUser,  // a 4-byte little-endian scope, then a SID or nothing
 };
 
 // The removal run's passes, in the order it takes them; None for the name record, which
@@ -77,8 +85,8 @@ struct RecordType {
 extern const RecordType kRecordTypes[];
 extern const size_t kRecordTypeCount;
 
-// The type's row, or null for a type no pass knows (0, 8 to 64, 72 and above, negative
-// values).
+// The type's row, or null for a type this reader does not know (0, 8, 10 to 64, 72 and
+// above, negative values).
 const RecordType* FindRecordType(int8_t type);
 // The ANSI row whose name is exactly name (case matters), or null.
 const RecordType* FindRecordTypeNamed(const char* name);

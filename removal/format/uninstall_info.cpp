@@ -19,6 +19,25 @@ const char* StringIn(const uint8_t* bytes, uint32_t at, uint32_t end, uint32_t* 
   return reinterpret_cast<const char*>(bytes + at);
 }
 
+// True for a SID in its text form: "S-1-", the authority, and one sub-authority at least,
+// each a run of digits, within the longest text a SID has.
+bool IsSidText(const char* text) {
+  size_t n = strlen(text);
+  if (n < 5 || n > 184 || text[0] != 'S' || text[1] != '-' || text[2] != '1' || text[3] != '-')
+    return false;
+  int parts = 0;
+  for (size_t i = 3; i < n; ++i) {
+    if (text[i] != '-') {
+      if (text[i] < '0' || text[i] > '9') return false;
+    } else if (i + 1 == n || text[i + 1] == '-') {
+      return false;
+    } else {
+      ++parts;
+    }
+  }
+  return parts >= 2;
+}
+
 // Reads the record at offset, which the caller knows starts before size. Returns the
 // damage, if any; fills *record otherwise.
 Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset, UninstallRecord* record) {
@@ -40,13 +59,16 @@ Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset, Uninsta
 
   uint32_t end = offset + length;
   uint32_t at = offset + kRecordHeaderSize;
-  if (type->strings == RecordStrings::RootAndText) {
-    if (length < kRecordHeaderSize + 4) return Damage::PayloadTooShort;
+  bool scope = type->strings == RecordStrings::ScopeAndUser;
+  if (type->strings == RecordStrings::RootAndText || scope) {
+    if (length < kRecordHeaderSize + 4) return scope ? Damage::BadScope : Damage::PayloadTooShort;
     record->root = ReadLittleEndian32(bytes + at);
     at += 4;
   }
   record->text = StringIn(bytes, at, end, &at);
   if (!record->text) return Damage::Unterminated;
+  if (scope && (record->root > kScopePerUser || (record->text[0] && !IsSidText(record->text))))
+    return Damage::BadScope;
   if (type->strings == RecordStrings::TextAndFile) {
     record->file = StringIn(bytes, at, end, &at);
     if (!record->file) return Damage::Unterminated;
@@ -72,6 +94,7 @@ const char* DamageDescription(Damage damage) {
     case Damage::PayloadTooShort: return "the registry record has no 4-byte root key";
     case Damage::Unterminated: return "a string is not terminated inside the record";
     case Damage::InvalidUtf8: return "a string of the UTF-8 record is not valid UTF-8";
+    case Damage::BadScope: return "the scope record holds no scope of 0 or 1 and a user's SID";
   }
   return "unknown damage";
 }
@@ -87,6 +110,7 @@ UninstallInfo ReadUninstallInfo(const uint8_t* bytes, uint32_t size) {
   info.size = size;
   uint32_t offset = 0;
   UninstallRecord record;
+  bool scopeSeen = false;
   while (offset < size) {
     Damage damage = ParseRecord(bytes, size, offset, &record);
     if (damage != Damage::None) {
@@ -98,6 +122,11 @@ UninstallInfo ReadUninstallInfo(const uint8_t* bytes, uint32_t size) {
     if (offset == 0 && type && type->onlyFirst) {
       info.appName = record.text;
       info.appNameEncoding = EncodingOf(record.type);
+    }
+    if (record.type == REC_INSTALL_SCOPE && !scopeSeen) {
+      scopeSeen = true;
+      info.scope = record.root == kScopePerUser ? InstallScope::PerUser : InstallScope::PerMachine;
+      info.installUser = record.text[0] ? record.text : nullptr;
     }
     offset += record.length;  // length <= size - offset, so this cannot wrap
   }

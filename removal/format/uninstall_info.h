@@ -21,6 +21,8 @@ enum class Damage {
   PayloadTooShort,    // a registry record (type 1 or 7) without its 4-byte root
   Unterminated,       // a string not terminated inside the record
   InvalidUtf8,        // a string of a UTF-8 record that is not well-formed UTF-8
+  BadScope,           // a scope record without its 4-byte scope, of an unknown scope, or
+                      // whose user is not a SID
 };
 
 const char* DamageDescription(Damage damage);
@@ -34,8 +36,12 @@ struct UninstallRecord {
   // ANSI code page or in UTF-8, as EncodingOf(type) tells; UTF-8 text is well formed.
   const char* text;  // path, folder name, subkey path or display name
   const char* file;  // RecordStrings::TextAndFile (icons): the icon's file name
-  uint32_t root;     // RecordStrings::RootAndText (keys): the root key as the file holds it
+  uint32_t root;     // RecordStrings::RootAndText (keys): the root key as the file holds it;
+                     // ScopeAndUser: the scope
 };
+
+// Whose the install is: a file without a scope record is a per-machine install.
+enum class InstallScope : uint8_t { PerMachine, PerUser };
 
 struct UninstallInfo {
   const uint8_t* bytes = nullptr;
@@ -45,6 +51,9 @@ struct UninstallInfo {
   uint32_t damageOffset = 0;      // offset of the first damaged record
   const char* appName = nullptr;  // the name when the first record is a valid name record
   TextEncoding appNameEncoding = TextEncoding::Ansi;  // the name's encoding
+  // From the first scope record of the valid part; the others are passed over.
+  InstallScope scope = InstallScope::PerMachine;
+  const char* installUser = nullptr;  // the installing user's SID, null when none is named
 };
 
 // True when a record of this type at this offset has strings the reader reads: a known

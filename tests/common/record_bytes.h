@@ -36,6 +36,13 @@ inline Bytes Key(uint32_t root, const std::string& subkey, int type = 1) {
   return Record(type, payload + Z(subkey));
 }
 
+// A scope record: the scope (0 per-machine, 1 per-user), then the installing user's SID.
+inline Bytes Scope(uint32_t scope, const std::string& sid) {
+  std::string payload(4, '\0');
+  for (int i = 0; i < 4; ++i) payload[i] = static_cast<char>(scope >> (8 * i));
+  return Record(9, payload + Z(sid));
+}
+
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());

@@ -75,6 +75,37 @@ TEST(UninstallInfo, NameCountsOnlyAsFirstRecordAndOtherTypesAreNotInspected) {
   EXPECT_EQ(w.texts, (std::vector<std::string>{"C:\\a", "-", "-", "-", "-", "-", "C:\\b"}));
 }
 
+TEST(UninstallInfo, TheFirstScopeRecordNamesTheScopeAndTheInstallingUser) {
+  const char* sid = "S-1-5-21-1004336348-1177238915-682003330-1000";
+  struct Case {
+    const char* what;
+    Bytes file;
+    InstallScope scope;
+    const char* user;
+  } cases[] = {
+      {"no scope record", Cat({Record(3, Z("C:\\a"))}), InstallScope::PerMachine, nullptr},
+      {"per-user, after the name", Cat({Record(6, Z("App")), Scope(1, sid), Record(3, Z("C:\\a"))}),
+       InstallScope::PerUser, sid},
+      {"per-machine with its installer", Cat({Record(3, Z("C:\\a")), Scope(0, sid)}),
+       InstallScope::PerMachine, sid},
+      {"per-user naming nobody", Cat({Scope(1, "")}), InstallScope::PerUser, nullptr},
+      {"a second record is passed over", Cat({Scope(0, "S-1-5-18"), Scope(1, sid)}),
+       InstallScope::PerMachine, "S-1-5-18"},
+  };
+  for (const Case& c : cases) {
+    UninstallInfo info = ReadUninstallInfo(c.file.data(), static_cast<uint32_t>(c.file.size()));
+    EXPECT_EQ(info.damage, Damage::None) << c.what;
+    EXPECT_EQ(info.scope, c.scope) << c.what;
+    if (c.user)
+      EXPECT_STREQ(info.installUser, c.user) << c.what;
+    else
+      EXPECT_EQ(info.installUser, nullptr) << c.what;
+  }
+  // The name still counts only as the first record, whatever follows.
+  Bytes named = Cat({Record(6, Z("App")), Scope(1, sid)});
+  EXPECT_STREQ(ReadUninstallInfo(named.data(), static_cast<uint32_t>(named.size())).appName, "App");
+}
+
 struct DamageCase {
   const char* what;
   Bytes file;
@@ -106,6 +137,17 @@ TEST(UninstallInfo, DamageEndsTheValidPartAtThatRecord) {
       {"64-bit key subkey unterminated",
        Cat({good, Record(7, std::string("\x02\0\0\x80Software", 12))}), Damage::Unterminated, g, 1},
       {"first name unterminated", Cat({Record(6, "My App"), good}), Damage::Unterminated, 0, 0},
+      {"scope without its value", Cat({good, Record(9, "ab")}), Damage::BadScope, g, 1},
+      {"scope of an unknown kind", Cat({good, Scope(2, "")}), Damage::BadScope, g, 1},
+      {"scope's user unterminated", Cat({good, Record(9, std::string("\1\0\0\0S-1-5", 9))}),
+       Damage::Unterminated, g, 1},
+      {"scope's user not a SID", Cat({good, Scope(1, "bob")}), Damage::BadScope, g, 1},
+      {"scope's user without a sub-authority", Cat({good, Scope(1, "S-1-5")}), Damage::BadScope, g,
+       1},
+      {"scope's user with an empty part", Cat({good, Scope(1, "S-1-5--21")}), Damage::BadScope, g,
+       1},
+      {"scope's user ending in a dash", Cat({good, Scope(1, "S-1-5-21-")}), Damage::BadScope, g, 1},
+      {"scope's user of another letter", Cat({good, Scope(1, "s-1-5-21")}), Damage::BadScope, g, 1},
   };
   for (const DamageCase& c : cases) {
     UninstallInfo info = ReadUninstallInfo(c.file.data(), static_cast<uint32_t>(c.file.size()));
@@ -162,6 +204,8 @@ TEST(RecordTypes, PassAndRegistryViewOfEachType) {
       {71, RecordPass::Registry, true, true, true, true},
       {0, RecordPass::None, false, false, false, false},
       {8, RecordPass::None, false, false, false, false},
+      {REC_INSTALL_SCOPE, RecordPass::None, false, false, true, true},
+      {10, RecordPass::None, false, false, false, false},
       {64, RecordPass::None, false, false, false, false},
       {72, RecordPass::None, false, false, false, false},
       {127, RecordPass::None, false, false, false, false},

@@ -94,6 +94,18 @@ std::string ParseEntry(const std::string& line, bool* sawName, UninstallEntry* e
       if (entry->text.empty()) return quoted + " needs a subkey path after the root";
       break;
     }
+    case RecordStrings::ScopeAndUser: {
+      std::string scopeName;
+      SplitWord(value, &scopeName, &entry->text);
+      if (scopeName == "per-user") {
+        entry->root = kScopePerUser;
+      } else if (scopeName == "per-machine") {
+        entry->root = kScopePerMachine;
+      } else {
+        return quoted + " needs per-user or per-machine, then the installing user's SID";
+      }
+      break;
+    }
   }
   return std::string();
 }

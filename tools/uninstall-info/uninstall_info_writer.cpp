@@ -111,7 +111,8 @@ bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
     case RecordStrings::Text: return Append(written, Terminated(entry.text));
     case RecordStrings::TextAndFile:
       return Append(written, Terminated(entry.text) + Terminated(entry.file));
-    case RecordStrings::RootAndText: {
+    case RecordStrings::RootAndText:
+    case RecordStrings::ScopeAndUser: {
       std::string root(4, '\0');
       for (int i = 0; i < 4; ++i) root[i] = static_cast<char>(entry.root >> (8 * i));
       return Append(written, root + Terminated(entry.text));
