@@ -1,8 +1,11 @@
 #include "base/system_places.h"
 
+#include <sddl.h>
+
 #include <cstring>
 
 #include "base/scoped_handle.h"
+#include "base/scoped_local.h"
 #include "base/system_lookup.h"
 
 namespace {
@@ -41,4 +44,22 @@ PSID ReadRunnerAccount(RunnerAccount* account) {
   if (!GetTokenInformation(token.Get(), TokenUser, account->buffer, sizeof account->buffer, &size))
     return nullptr;
   return reinterpret_cast<TOKEN_USER*>(account->buffer)->User.Sid;
+}
+
+bool RunsElevated() {
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  ScopedHandle token(opened);
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  return GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
+}
+
+bool RunnerIs(const char* sidText) {
+  RunnerAccount account;
+  PSID runner = ReadRunnerAccount(&account);
+  ScopedLocal<PSID> named;
+  return runner && ConvertStringSidToSidA(sidText, named.Receive()) &&
+         EqualSid(runner, named.Get());
 }

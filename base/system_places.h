@@ -19,3 +19,10 @@ struct RunnerAccount {
 };
 // The account's SID, inside *account; null when the token cannot tell it.
 PSID ReadRunnerAccount(RunnerAccount* account);
+
+// True when this process's token is elevated: an administrator's full token, SYSTEM's,
+// or one where the system splits no token. False too when the token cannot tell.
+bool RunsElevated();
+// True when the account this process runs as is the one sidText (a SID as text, such as
+// "S-1-5-21-...-1001") names; false for any other, and when either cannot be read.
+bool RunnerIs(const char* sidText);
