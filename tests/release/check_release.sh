@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release checks of both executables: PE images of their machine and the GUI
 # subsystem, importing system DLLs only, marked for ASLR, DEP and terminal-server
-# awareness, with read-only constant data, carrying manifest 1 and every resource in
-# language 1033; the shipped PE32 also marked as having no structured exception
+# awareness, with read-only constant data holding the import tables, headers packed into
+# 0x200 bytes without a DOS stub (and a right checksum if one is set), carrying
+# manifest 1 and every resource in language 1033; the shipped PE32 also marked as having no structured exception
 # handlers, with no code that could register one, at most 64 KiB, stripped, without
 # debug information and without build-machine paths; both entered at the program's own
 # entry. Exits non-zero when any check fails.

@@ -5,8 +5,9 @@ Usage: pe_check.py --machine i386|x86-64 [--shipped] [--forbid TEXT]... FILE
 
 Checks that FILE is a PE image for the machine, of the GUI subsystem, importing system
 DLLs only, without the import libraries' link-time glue, marked for ASLR (with its relocations kept), DEP and terminal-server awareness
-(a PE32 also as having no structured exception handlers), with read-only constant data,
-carrying manifest 1, with every resource in language 1033. --shipped adds what the
+(a PE32 also as having no structured exception handlers), with read-only constant data
+that holds the import tables, its headers packed into 0x200 bytes (no DOS stub) with a
+right checksum if it has one, carrying manifest 1, with every resource in language 1033. --shipped adds what the
 program that goes to users must also be: at most 64 KiB, no debug sections, directory or
 symbol table, and none of the --forbid texts (build-machine paths) anywhere in its
 bytes. Prints one PASS or FAIL line
@@ -30,6 +31,8 @@ SCN_MEM_WRITE = 0x80000000
 RT_MANIFEST = 24
 LANG_EN_US = 1033
 DEBUG_TYPE_CODEVIEW = 2
+DOS_HEADER_BYTES = 0x40  # the PE header follows the DOS header, with no DOS stub between
+HEADERS_BYTES = 0x200  # the headers take one unit of file alignment
 SHIPPED_MAX_BYTES = 64 * 1024  # the program that ships fits in 64 KiB
 
 # Windows' own DLLs that a static build may import; compared without case.
@@ -70,6 +73,8 @@ class Image:
                            if self.magic == 0x20B else self.u32(self.optional + 28))
         self.subsystem = self.u16(self.optional + 68)
         self.dll_characteristics = self.u16(self.optional + 70)
+        self.headers_size = self.u32(self.optional + 60)
+        self.checksum = self.u32(self.optional + 64)
         count = min(self.u32(self.optional + count_at), 16)
         self.directories = [struct.unpack_from("<II", self.need(self.optional + directories_at + 8 * i, 8))
                             for i in range(count)]
@@ -77,6 +82,7 @@ class Image:
         self.section_flags = {}
         self.section_headers = {}
         table = self.optional + optional_size
+        self.section_table_end = table + 40 * self.section_count
         for i in range(self.section_count):
             raw = self.need(table + 40 * i, 40)
             name = raw[:8].rstrip(b"\0").decode("latin-1")
@@ -189,6 +195,26 @@ class Image:
                     found.append((type_id, name_id, lang, at, self.need(self.offset_of(data_rva), data_size)))
         return found
 
+    def section_of(self, rva):
+        """The name of the section whose virtual size holds rva, or None."""
+        for name, header in self.section_headers.items():
+            virtual_size, start = struct.unpack_from("<II", self.need(header + 8, 8))
+            if start <= rva < start + virtual_size:
+                return name
+        return None
+
+    def computed_checksum(self):
+        """The image's checksum as the system computes it: the file's 16-bit words summed
+        with end-around carry, the checksum field counted as zero, plus the file's size."""
+        field = self.optional + 64
+        data = self.data[:field] + b"\0\0\0\0" + self.data[field + 4:]
+        total = sum(struct.unpack("<%dH" % (len(data) // 2), data[:len(data) // 2 * 2]))
+        if len(data) % 2:
+            total += data[-1]
+        while total >> 16:
+            total = (total & 0xFFFF) + (total >> 16)
+        return (total + len(data)) & 0xFFFFFFFF
+
     def debug_types(self):
         rva, size = self.directory(6)
         if not rva or not size:
@@ -240,6 +266,24 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
         note("import-glue", glue == 0, "%d words of the import section point at its descriptors" % glue)
     except PeError as error:
         note("import-glue", False, str(error))
+
+    # The headers packed into one unit of file alignment: no DOS stub, and a section
+    # table (at most five sections) that the headers hold.
+    note("packed-headers", image.pe == DOS_HEADER_BYTES and image.headers_size == HEADERS_BYTES
+         and image.section_table_end <= image.headers_size,
+         "PE header at 0x%x, headers 0x%x bytes, %d sections ending at 0x%x; want 0x%x, 0x%x"
+         % (image.pe, image.headers_size, image.section_count, image.section_table_end,
+            DOS_HEADER_BYTES, HEADERS_BYTES))
+    # The import directory and address table in the constant data, not a section of their own.
+    try:
+        places = [image.section_of(image.directory(i)[0]) for i in (1, 12)]
+        note("imports-in-rdata", places == [".rdata", ".rdata"],
+             "import directory and address table in %s" % ", ".join(str(p) for p in places))
+    except PeError as error:
+        note("imports-in-rdata", False, str(error))
+    computed = image.computed_checksum() if image.checksum else 0
+    note("checksum", image.checksum == computed,
+         "checksum 0x%08x; computed 0x%08x" % (image.checksum, computed) if image.checksum else "none set")
 
     relocations = image.directory(5)[1]
     aslr = (image.dll_characteristics & DYNAMIC_BASE and relocations

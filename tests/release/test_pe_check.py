@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """The release checks must catch what they check for: each test damages one property of a
-real executable, as a faulty build would, and expects exactly that check to fail.
+real executable, as a faulty build would, and expects exactly that check to fail. The
+header packing the build runs after linking (tools/pack_headers.py) is tested here too,
+on the layout the linker writes, rebuilt from the real executables.
 
 Usage: test_pe_check.py PE32-EXE PE32+-EXE
 """
 
+import os
 import struct
 import sys
 import unittest
 
 import pe_check
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import pack_headers  # noqa: E402
 
 FORBIDDEN = ["/work/", "/usr/", "/build/"]
 IMAGES = {}
@@ -45,14 +51,44 @@ class Damage:
         struct.pack_into("<I", self.data, offset, value)
 
 
+def linker_layout(data):
+    """The image as the linker writes it: a 64-byte DOS stub before the PE header, all 16
+    data directories, and headers of 0x400 bytes; a checksum, if set, that is not the
+    packed image's."""
+    image = pe_check.Image(bytes(data))
+    table = image.optional + struct.unpack_from("<H", data, image.pe + 4 + 16)[0]
+    count_at = image.optional + (108 if image.magic == 0x20B else 92)
+    extra = 8 * (16 - image.u32(count_at))
+    headers = bytearray(data[:0x40]) + bytes(0x40) + data[image.pe:table] + bytes(extra)
+    struct.pack_into("<I", headers, 0x3C, 0x80)
+    shift = 0x80 - image.pe
+    struct.pack_into("<H", headers, 0x80 + 4 + 16, table - image.optional + extra)
+    struct.pack_into("<I", headers, count_at + shift, 16)
+    struct.pack_into("<I", headers, image.optional + shift + 60, 0x400)
+    if image.checksum:
+        struct.pack_into("<I", headers, image.optional + shift + 64, image.checksum ^ 0xFFFF)
+    for i in range(image.section_count):
+        header = bytearray(data[table + 40 * i:table + 40 * (i + 1)])
+        raw_size, raw_offset = struct.unpack_from("<II", header, 16)
+        if raw_size:
+            struct.pack_into("<I", header, 20, raw_offset + 0x200)
+        headers += header
+    return headers + bytes(0x400 - len(headers)) + data[0x200:]
+
+
 class ReleaseChecks(unittest.TestCase):
-    def each(self):
+    def each(self, real=False):
         for machine, data in IMAGES.items():
             with self.subTest(machine=machine):
-                yield machine, Damage(data)
+                d = Damage(data)
+                if not real:
+                    # Any damage breaks the checksum: the images to damage carry none (no
+                    # fault), so that each damage fails its own check alone.
+                    d.put32(d.image.optional + 64, 0)
+                yield machine, d
 
     def test_the_real_executables_pass(self):
-        for machine, d in self.each():
+        for machine, d in self.each(real=True):
             self.assertEqual(failed(d.data, machine), [])
 
     def test_the_other_machine_fails(self):
@@ -103,7 +139,7 @@ class ReleaseChecks(unittest.TestCase):
             self.assertEqual(failed(d.data, machine), ["read-only-data"])
             d.put32(header + 36, flags)
             d.data[header:header + 6] = b".rdat_"
-            self.assertEqual(failed(d.data, machine), ["read-only-data"])
+            self.assertEqual(failed(d.data, machine), ["imports-in-rdata", "read-only-data"])
 
     def test_stripped_relocations_fail_aslr(self):
         for machine, d in self.each():
@@ -175,6 +211,43 @@ class ReleaseChecks(unittest.TestCase):
             self.assertEqual(failed(padded, machine), [])
             self.assertEqual(failed(padded + b"\0", machine), ["size"])
             self.assertEqual(failed(padded + b"\0", machine, shipped=False), [])
+
+    def test_unpacked_headers_imports_outside_the_constant_data_or_a_wrong_checksum_fail(self):
+        for machine, d in self.each():
+            self.assertEqual(failed(linker_layout(d.data), machine), ["packed-headers"])
+            # One section more than the headers hold.
+            damaged = Damage(d.data)
+            damaged.put16(d.image.pe + 4 + 2, d.image.section_count + 1)
+            self.assertIn("packed-headers", failed(damaged.data, machine))
+            # The constant data ending before the import tables, which a section of their
+            # own would then hold.
+            damaged = Damage(d.data)
+            header = d.image.section_headers[".rdata"]
+            damaged.put32(header + 8, d.image.directory(1)[0] - d.image.u32(header + 12))
+            self.assertEqual(failed(damaged.data, machine), ["imports-in-rdata"])
+            field = d.image.optional + 64
+            right = pack_headers.checksum(d.data, field)
+            for value, fails in [(right, []), (right ^ 0x100, ["checksum"]), (right + 1, ["checksum"])]:
+                d.put32(field, value)
+                self.assertEqual(failed(d.data, machine), fails, hex(value))
+
+    def test_packing_the_linkers_layout_gives_the_executable_back(self):
+        # The real executables carry a checksum, which the tool computes again.
+        for machine, d in self.each(real=True):
+            self.assertTrue(d.image.checksum)
+            self.assertEqual(pack_headers.pack(linker_layout(d.data)), bytes(d.data))
+
+    def test_packing_refuses_what_a_file_offset_finds(self):
+        # Moved down, the data a file offset points at would be lost: the tool refuses.
+        for machine, d in self.each():
+            unpacked = Damage(linker_layout(d.data))
+            for name, at in [("symbol table", unpacked.image.pe + 4 + 8),
+                             ("certificates", unpacked.image.optional + (112 if machine == "x86-64" else 96) + 8 * 4)]:
+                with self.subTest(name=name):
+                    damaged = Damage(unpacked.data)
+                    damaged.put32(at, 0x400)
+                    with self.assertRaises(pack_headers.PackError):
+                        pack_headers.pack(damaged.data)
 
     def test_a_truncated_file_fails_without_a_crash(self):
         for machine, d in self.each():
