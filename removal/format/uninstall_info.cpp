@@ -19,25 +19,6 @@ const char* StringIn(const uint8_t* bytes, uint32_t at, uint32_t end, uint32_t* 
   return reinterpret_cast<const char*>(bytes + at);
 }
 
-// True for a SID in its text form: "S-1-", the authority, and one sub-authority at least,
-// each a run of digits, within the longest text a SID has.
-bool IsSidText(const char* text) {
-  size_t n = strlen(text);
-  if (n < 5 || n > 184 || text[0] != 'S' || text[1] != '-' || text[2] != '1' || text[3] != '-')
-    return false;
-  int parts = 0;
-  for (size_t i = 3; i < n; ++i) {
-    if (text[i] != '-') {
-      if (text[i] < '0' || text[i] > '9') return false;
-    } else if (i + 1 == n || text[i + 1] == '-') {
-      return false;
-    } else {
-      ++parts;
-    }
-  }
-  return parts >= 2;
-}
-
 // Reads the record at offset, which the caller knows starts before size. Returns the
 // damage, if any; fills *record otherwise.
 Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset, UninstallRecord* record) {
@@ -84,6 +65,23 @@ Damage ParseRecord(const uint8_t* bytes, uint32_t size, uint32_t offset, Uninsta
 }
 
 }  // namespace
+
+bool IsSidText(const char* text) {
+  size_t n = strlen(text);
+  if (n < 5 || n > 184 || text[0] != 'S' || text[1] != '-' || text[2] != '1' || text[3] != '-')
+    return false;
+  int parts = 0;
+  for (size_t i = 3; i < n; ++i) {
+    if (text[i] != '-') {
+      if (text[i] < '0' || text[i] > '9') return false;
+    } else if (i + 1 == n || text[i + 1] == '-') {
+      return false;
+    } else {
+      ++parts;
+    }
+  }
+  return parts >= 2;
+}
 
 const char* DamageDescription(Damage damage) {
   switch (damage) {

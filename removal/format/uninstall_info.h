@@ -56,6 +56,11 @@ struct UninstallInfo {
   const char* installUser = nullptr;  // the installing user's SID, null when none is named
 };
 
+// True for a SID in its text form: "S-1-", the authority, and one sub-authority at least,
+// each a run of digits, within the longest text a SID has. The scope record's user is
+// damage unless it is empty or this holds; the writer refuses what this refuses.
+bool IsSidText(const char* text);
+
 // True when a record of this type at this offset has strings the reader reads: a known
 // type, and for the name only as the first record.
 bool HasReadStrings(int8_t type, uint32_t offset);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/uninstall-info/info_check.h"
@@ -463,6 +465,84 @@ TEST(InfoCheck, RecordsItDoesNotActOnAreNeitherCountedNorOrdered) {
   }
   EXPECT_EQ(std::vector<size_t>(report.actedOn, report.actedOn + 5),
             (std::vector<size_t>{0, 0, 0, 0, 1}));
+}
+
+// Whose items a scoped install lists: per-user ones outside the user's own places, and
+// per-machine ones that belong to one user, are warned of; so is a scope record where a
+// damaged record could hide it, or one after the first. A file without a scope record
+// gets none of these warnings. Each warning is given as the listed record's index.
+TEST(InfoCheck, WarningsAboutItemsOutsideTheirScopesPlacesAndMisplacedScopes) {
+  const std::string sid = "S-1-5-21-7-1000";
+  const UninstallEntry name = AppNameEntry("App"), perUser = ScopeEntry(kScopePerUser, sid),
+                       perMachine = ScopeEntry(kScopePerMachine, sid),
+                       nobodys = ScopeEntry(kScopePerMachine, "");
+  const UninstallEntry userKey = RegistryKeyEntry(kRootCurrentUser, "Software\\App"),
+                       icon = StartMenuIconEntry("App", "App.lnk"),
+                       folder = StartMenuFolderEntry("App"),
+                       machineKey = RegistryKey64Entry(kRootLocalMachine, "Software\\App"),
+                       programFile = FileEntry("C:\\Program Files\\App\\a.exe");
+  using Expected = std::vector<std::pair<size_t, Finding>>;
+  const Finding outside = Finding::OutsideUserPlaces, one = Finding::InstallingUserOnly;
+  struct ScopeCase {
+    const char* what;
+    std::vector<UninstallEntry> entries;
+    Expected warnings;
+  } cases[] = {
+      {"per-user: the user's own places",
+       {name, perUser, FileEntry("C:\\Users\\jo\\AppData\\Local\\App\\a.exe"),
+        DirectoryEntry("d:/users/JO/App/"), DirectoryEntry("\\\\?\\C:\\Users\\jo\\App"), userKey,
+        icon, folder},
+       {}},
+      {"per-user: other places",
+       {name, perUser, programFile, DirectoryEntry("C:\\Users\\Public\\App"),
+        DirectoryEntry("C:\\Users\\Default\\App"), DirectoryEntry("C:\\Users\\jo"),
+        FileEntry("C:\\Users\\jo\\..\\ann\\a"), FileEntry("\\\\srv\\share\\Users\\jo\\a"),
+        FileEntry("C:\\App\\Users\\jo\\a"), machineKey, RegistryKeyEntry(kRootClassesRoot, ".app"),
+        RegistryKeyEntry(kRootUsers, sid + "\\Software\\App")},
+       {{2, outside},
+        {3, outside},
+        {4, outside},
+        {5, outside},
+        {6, outside},
+        {7, outside},
+        {8, outside},
+        {9, outside},
+        {10, outside},
+        {11, outside}}},
+      {"per-machine: one user's items",
+       {name, perMachine, userKey, RegistryKey64Entry(kRootCurrentUser, "Software\\App"), icon,
+        folder, machineKey, programFile, FileEntry("C:\\Users\\jo\\a")},
+       {{2, one}, {3, one}, {4, one}, {5, one}}},
+      {"per-machine naming nobody", {nobodys, userKey, machineKey}, {{1, one}}},
+      {"no scope record", {name, userKey, icon, folder, programFile, machineKey}, {}},
+      {"scope not right after the name",
+       {name, userKey, perMachine},
+       {{1, one}, {2, Finding::MisplacedScope}}},
+      {"scope first, no name", {perUser, userKey}, {}},
+      {"scope after a file, no name", {programFile, perMachine}, {{1, Finding::MisplacedScope}}},
+      {"the first scope decides",
+       {name, perMachine, perUser, programFile, userKey},
+       {{2, Finding::SecondScope}, {4, one}}},
+  };
+  for (const ScopeCase& c : cases) {
+    UninstallInfoWriter w;
+    for (const UninstallEntry& e : c.entries) ASSERT_TRUE(w.Add(e)) << c.what;
+    const std::vector<uint8_t>& bytes = w.bytes();
+    CheckReport report = CheckUninstallInfo(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                            kTypicalProgramsFolder);
+    std::vector<uint32_t> offsets;
+    UninstallInfo info = ReadUninstallInfo(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    uint32_t cursor = 0;
+    UninstallRecord record;
+    while (NextRecord(info, &cursor, &record)) offsets.push_back(record.offset);
+    Expected got;
+    for (const CheckProblem& warning : report.warnings) {
+      size_t index = std::find(offsets.begin(), offsets.end(), warning.offset) - offsets.begin();
+      got.push_back({index, warning.finding});
+    }
+    EXPECT_EQ(got, c.warnings) << c.what;
+    EXPECT_EQ(LinesOf(report), Lines{}) << c.what;
+  }
 }
 
 // UTF-8 records: measured against the long-path limit, shown as u8"...", and each one a

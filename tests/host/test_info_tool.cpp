@@ -223,7 +223,7 @@ TEST_F(InfoTool, SortOrdersTheRecordsSoThatEverythingCanBeRemoved) {
 }
 
 TEST_F(InfoTool, DumpStopsAtTheFirstDamagedRecord) {
-  std::string info = Write("bad.uninst", std::string("\x09\0\0\0\x0A\0\0\0zz"
+  std::string info = Write("bad.uninst", std::string("\x0A\0\0\0\x0A\0\0\0zz"
                                                      "\x06\0\0\0\x0A\0\0\0no"
                                                      "\x03\0\0\0\x20\0\0\0C:\\a\0",
                                                      33));
@@ -231,7 +231,7 @@ TEST_F(InfoTool, DumpStopsAtTheFirstDamagedRecord) {
   EXPECT_EQ(r.code, kExitProblems);
   EXPECT_EQ(r.out,
             "  offset  type       length  fields\n"
-            "       0  type 9         10  (passed over)\n"
+            "       0  type 10        10  (passed over)\n"
             "      10  name           10  (passed over: not the first record)\n"
             "damaged record at byte 20: the record's length reaches past the end of the file "
             "(type 3, length 32, 13 bytes left); the uninstaller acts on no record from here on\n");
@@ -286,8 +286,8 @@ TEST_F(InfoTool, ExitCodesAndErrorLines) {
        "uninstall-info: " + missing + ": cannot open: No such file or directory\n"},
       {{"build", bad, "-o", Path("never.uninst")},
        kExitProblems,
-       bad + ":2: unknown entry \"fiel\" (name, file, dir, icon, folder, key or key64)\n" + bad +
-           ":3: \"key\" needs a subkey path after the root\n"},
+       bad + ":2: unknown entry \"fiel\" (name, scope, file, dir, icon, folder, key or key64)\n" +
+           bad + ":3: \"key\" needs a subkey path after the root\n"},
       {{"build", good, "-o", Path("no-such-folder/x.uninst")},
        kExitFailed,
        "uninstall-info: " + Path("no-such-folder/x.uninst") +

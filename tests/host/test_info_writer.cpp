@@ -77,13 +77,56 @@ TEST(InfoWriter, RawRecordsKeepTheirTypeAndPayload) {
   ASSERT_TRUE(w.AddRecord(-128, "xy", 2));  // 0x80: a type the uninstaller passes over
   ASSERT_TRUE(w.AddRecord(REC_FILE, nullptr, 0));
   UninstallEntry other;
-  other.type = 9;
+  other.type = 10;
   other.payload = std::string("p\0q", 3);
   ASSERT_TRUE(w.Add(other));
   EXPECT_EQ(w.bytes(), B(std::string("\x80\0\0\0\x0A\0\0\0xy"
                                      "\x03\0\0\0\x08\0\0\0"
-                                     "\x09\0\0\0\x0B\0\0\0p\0q",
+                                     "\x0A\0\0\0\x0B\0\0\0p\0q",
                                      29)));
+}
+
+// A scope record is written only where the reader takes it as written: one of the two
+// scopes, and a SID's text or nothing; anything else would make the file damaged there.
+TEST(InfoWriter, WritesScopeRecordsTheReaderTakesAndRefusesTheOthers) {
+  const std::string sid = "S-1-5-21-1004336348-1177238915-682003330-1000";
+  struct Case {
+    uint32_t scope;
+    std::string user;
+    bool written;
+  } cases[] = {
+      {kScopePerUser, sid, true},
+      {kScopePerMachine, sid, true},
+      {kScopePerMachine, "", true},
+      {kScopePerUser, "", true},  // the reader's rule; the manifest asks more
+      {kScopePerUser, "S-1-5-18", true},
+      {2, sid, false},
+      {0xFFFFFFFFu, "", false},
+      {kScopePerUser, "bob", false},
+      {kScopePerUser, "S-1-5", false},
+      {kScopePerUser, "S-1-5-21-", false},
+      {kScopePerUser, "S-1-5--21", false},
+      {kScopePerUser, "s-1-5-21", false},
+      {kScopePerUser, sid + " ", false},
+      {kScopePerUser, std::string("S-1-5-18\0", 9), false},
+      {kScopePerMachine, "S-1-5-" + std::string(200, '1'), false},
+  };
+  for (const Case& c : cases) {
+    UninstallInfoWriter w;
+    ASSERT_TRUE(w.AddAppName("App"));
+    EXPECT_EQ(w.AddScope(c.scope, c.user), c.written) << c.scope << " " << c.user;
+    EXPECT_EQ(w.recordCount(), c.written ? 2u : 1u) << c.user;
+    UninstallInfo info =
+        ReadUninstallInfo(w.bytes().data(), static_cast<uint32_t>(w.bytes().size()));
+    EXPECT_EQ(info.damage, Damage::None) << c.user;
+    if (!c.written) continue;
+    EXPECT_EQ(info.scope,
+              c.scope == kScopePerUser ? InstallScope::PerUser : InstallScope::PerMachine);
+    EXPECT_EQ(info.installUser ? std::string(info.installUser) : std::string(), c.user);
+  }
+  UninstallInfoWriter w;
+  ASSERT_TRUE(w.Add(ScopeEntry(kScopePerUser, "S-1-5-18")));
+  EXPECT_EQ(w.bytes(), B(std::string("\x09\0\0\0\x15\0\0\0\x01\0\0\0S-1-5-18\0", 21)));
 }
 
 TEST(InfoWriter, RefusesStringsThatHoldANul) {
@@ -231,7 +274,7 @@ std::vector<std::string> Order(std::vector<UninstallEntry> entries) {
 
 TEST(InfoSortOrder, SortPutsTheNameFirstAndEachPassInnerBeforeOuter) {
   UninstallEntry unknown;
-  unknown.type = 9;
+  unknown.type = 10;
   std::vector<UninstallEntry> entries = {
       RegistryKeyEntry(kRootLocalMachine, "Software\\Maker"),
       unknown,
@@ -266,8 +309,58 @@ TEST(InfoSortOrder, SortPutsTheNameFirstAndEachPassInnerBeforeOuter) {
                                 "1 Software\\Maker\\App",
                                 "1 Software\\Maker",
                                 "7 Software\\Maker64",
-                                "9 ",
+                                "10 ",
                             }));
+}
+
+// Wherever a scope entry stands, it goes right after a name that comes first, or first:
+// there no damaged record can come before it, and the name keeps the only place where it
+// counts. Sorting keeps it there too.
+TEST(InfoSortOrder, TheScopeGoesRightAfterTheNameOrFirst) {
+  const UninstallEntry name = AppNameEntry("App"), file = FileEntry("C:\\App\\a"),
+                       dir = DirectoryEntry("C:\\App"),
+                       a = ScopeEntry(kScopePerUser, "S-1-5-21-1-1000"),
+                       b = ScopeEntry(kScopePerMachine, "");
+  struct Case {
+    const char* what;
+    bool sort;
+    std::vector<UninstallEntry> entries;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"after the name",
+       false,
+       {name, dir, file, a},
+       {"6 App", "9 S-1-5-21-1-1000", "2 C:\\App", "3 C:\\App\\a"}},
+      {"first without a name",
+       false,
+       {dir, a, file},
+       {"9 S-1-5-21-1-1000", "2 C:\\App", "3 C:\\App\\a"}},
+      {"before a name that is not first",
+       false,
+       {file, name, a},
+       {"9 S-1-5-21-1-1000", "3 C:\\App\\a", "6 App"}},
+      {"two, in their order",
+       false,
+       {name, b, file, a},
+       {"6 App", "9 ", "9 S-1-5-21-1-1000", "3 C:\\App\\a"}},
+      {"no scope: nothing moves", false, {dir, name, file}, {"2 C:\\App", "6 App", "3 C:\\App\\a"}},
+      {"sorted, after the name",
+       true,
+       {a, dir, file, name},
+       {"6 App", "9 S-1-5-21-1-1000", "3 C:\\App\\a", "2 C:\\App"}},
+      {"sorted, no name", true, {dir, file, a}, {"9 S-1-5-21-1-1000", "3 C:\\App\\a", "2 C:\\App"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<UninstallEntry> entries = c.entries;
+    if (c.sort) {
+      EXPECT_EQ(Order(entries), c.order) << c.what;
+      continue;
+    }
+    PlaceScopeAfterName(&entries);
+    std::vector<std::string> order;
+    for (const UninstallEntry& e : entries) order.push_back(std::to_string(e.type) + " " + e.text);
+    EXPECT_EQ(order, c.order) << c.what;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 // An entry as one comparable string: type, root, text and icon file.
 std::string Describe(const UninstallEntry& e) {
   std::string s = std::to_string(e.type) + " ";
-  if (e.type == REC_REGISTRY_KEY || e.type == REC_REGISTRY_KEY_64) {
+  if (e.type == REC_REGISTRY_KEY || e.type == REC_REGISTRY_KEY_64 || e.type == REC_INSTALL_SCOPE) {
     char root[16];
     snprintf(root, sizeof root, "%08X ", static_cast<unsigned>(e.root));
     s += root;
@@ -21,7 +21,7 @@ std::string Describe(const UninstallEntry& e) {
 }
 
 // Every entry the manifest knows, as an unknown one's error lists them.
-const std::string kWords = "name, file, dir, icon, folder, key or key64";
+const std::string kWords = "name, scope, file, dir, icon, folder, key or key64";
 
 struct Parsed {
   bool ok;
@@ -156,6 +156,46 @@ TEST(Manifest, ReportsEveryLineInErrorAndKeepsTheOthers) {
                           "17: unknown entry \"File\" (" + kWords + ")",
                       }));
   EXPECT_EQ(p.entries, (std::vector<std::string>{"6 [A]", "3 [C:\\good]"}));
+}
+
+// "scope per-user SID" or "scope per-machine [SID]", once: a per-user install names its
+// user, and the SID is one the reader takes.
+TEST(Manifest, ScopeIsPerUserWithItsUserOrPerMachineAndAtMostOnce) {
+  const std::string sid = "S-1-5-21-1004336348-1177238915-682003330-1000";
+  const std::string needs =
+      "\"scope\" needs per-user or per-machine, then the installing user's SID";
+  const std::string notSid = " is not a SID's text, as in " + sid;
+  struct Case {
+    std::string line;
+    std::string entry;  // empty: the error below
+    std::string error;
+  } cases[] = {
+      {"scope per-user " + sid, "9 00000001 [" + sid + "]", ""},
+      {"scope  per-machine\t" + sid + " ", "9 00000000 [" + sid + "]", ""},
+      {"scope per-machine", "9 00000000 []", ""},
+      {"scope", "", needs},
+      {"scope everyone " + sid, "", needs},
+      {"scope Per-User " + sid, "", needs},
+      {"scope per-user", "", "\"scope per-user\" needs the installing user's SID, as in " + sid},
+      {"scope per-user bob", "", "\"scope\" user \"bob\"" + notSid},
+      {"scope per-machine S-1-5", "", "\"scope\" user \"S-1-5\"" + notSid},
+      {"scope per-user " + sid + " jo", "",
+       "\"scope\" user \"" + sid.substr(0, 40) + "\"..." + notSid},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.line);
+    EXPECT_EQ(p.ok, c.error.empty()) << c.line;
+    EXPECT_EQ(p.entries,
+              c.entry.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.entry})
+        << c.line;
+    EXPECT_EQ(p.errors, c.error.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"1: " + c.error})
+        << c.line;
+  }
+  Parsed twice = Parse("scope per-machine\nname A\nscope per-user " + sid + "\n");
+  EXPECT_EQ(twice.errors,
+            std::vector<std::string>{"3: a second \"scope\"; the file holds one scope"});
+  EXPECT_EQ(twice.entries, (std::vector<std::string>{"9 00000000 []", "6 [A]"}));
 }
 
 TEST(Manifest, QuotesWhatItCannotReadOnOneShortLine) {

@@ -10,7 +10,7 @@ examples=$here/../../docs/examples
 expected=$here/uninstall-info-expected
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 cp "$examples/editor.manifest" "$examples/mistakes.manifest" "$examples/typos.manifest" \
-  "$examples/views.manifest" "$examples/intl.manifest" . || exit 1
+  "$examples/views.manifest" "$examples/intl.manifest" "$examples/per-user.manifest" . || exit 1
 failed=0
 
 # run NAME CODE ARGS...: runs the tool, expects exit CODE and the output in NAME.txt.
@@ -57,6 +57,16 @@ run check-views-fixed 0 check views-fixed.uninst
 run build-intl 0 build intl.manifest -o intl.uninst
 run check-intl 0 check intl.uninst
 run dump-intl 0 dump intl.uninst
+
+# A per-user install with a shared file and an HKLM key: warnings, the scope written after
+# the name; the same list as a per-machine install naming nobody warns of the HKCU keys and
+# Start-menu items instead.
+run build-per-user 0 build per-user.manifest -o per-user.uninst
+run dump-per-user 0 dump per-user.uninst
+run check-per-user 0 check per-user.uninst
+sed 's/^scope .*/scope per-machine/' per-user.manifest >per-machine.manifest
+run build-per-machine 0 build per-machine.manifest -o per-machine.uninst
+run check-per-machine 0 check per-machine.uninst
 
 # A cut copy ends in a damaged record, which both dump and check report.
 head -c 100 editor-sorted.uninst >cut.uninst

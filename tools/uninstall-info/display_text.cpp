@@ -41,6 +41,11 @@ std::string RecordFields(const UninstallRecord& record) {
   if (!record.text) return std::string();
   std::string fields;
   const RecordType* type = FindRecordType(record.type);
+  // As the manifest writes it; the reader lets through only the two scopes and a SID,
+  // which needs no quotes.
+  if (type && type->strings == RecordStrings::ScopeAndUser)
+    return std::string(record.root == kScopePerUser ? "per-user" : "per-machine") +
+           (record.text[0] ? " " : "") + record.text;
   if (type && type->strings == RecordStrings::RootAndText) fields = RootText(record.root) + " ";
   // The strings of a UTF-8 record are marked as such, as a C++ source marks UTF-8 text.
   const char* mark = EncodingOf(record.type) == TextEncoding::Utf8 ? "u8" : "";

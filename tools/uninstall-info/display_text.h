@@ -20,5 +20,6 @@ std::string TypeName(int8_t type);
 // "HKLM" and the other predefined roots, or the value in hex ("0x00000007").
 std::string RootText(uint32_t root);
 // A record's strings as they are read: HKLM "Software\App", "My App" "App.lnk", "C:\App";
-// those of a UTF-8 record marked u8"C:\App". Empty for a record whose strings are not read.
+// those of a UTF-8 record marked u8"C:\App"; a scope as per-user S-1-5-21-... Empty for a
+// record whose strings are not read.
 std::string RecordFields(const UninstallRecord& record);

@@ -76,6 +76,23 @@ bool RedirectedSoftwareKey(uint32_t root, const char* subkey) {
   return !EqualsIgnoringCase(next, PartLength(next, false), "wow6432node");
 }
 
+// True for a path of the form X:\Users\<name>\... (or that form after "\\?\"), name not
+// one of the folders all users share. Only the form: the uninstaller judges the path
+// against the installing user's real profile directory.
+bool InProfileFolderForm(const char* p) {
+  if (strncmp(p, "\\\\?\\", 4) == 0) p += 4;
+  if (HasParentPart(p) || !IsFullPath(p) || p[1] != ':') return false;
+  const char* part = p + 3;
+  size_t n = PartLength(part, true);
+  if (!EqualsIgnoringCase(part, n, "users") || !IsSlash(part[n])) return false;
+  part += n + 1;
+  n = PartLength(part, true);
+  for (const char* shared : {"", ".", "public", "default", "default user", "all users"}) {
+    if (EqualsIgnoringCase(part, n, shared)) return false;
+  }
+  return IsSlash(part[n]) && !NamesNothing(part + n + 1);
+}
+
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -108,6 +125,10 @@ class Checker {
     }
     uint32_t cursor = 0;
     UninstallRecord record;
+    while (NextRecord(info_, &cursor, &record)) {
+      if (record.type == REC_INSTALL_SCOPE && !firstScope_) firstScope_ = record.offset + 1;
+    }
+    cursor = 0;
     while (NextRecord(info_, &cursor, &record)) {
       ++report_.records;
       Look(record);
@@ -157,6 +178,10 @@ class Checker {
       return;
     }
     std::string head = std::string(type->name) + " " + RecordFields(r) + ": ";
+    if (type->strings == RecordStrings::ScopeAndUser) {
+      LookAtScope(r, head);
+      return;
+    }
     if (type->pass == RecordPass::None) {  // the name, which no pass acts on
       size_t length = LengthOf(r, r.text);
       if (length > kHeadlineNameRoom) {
@@ -180,6 +205,7 @@ class Checker {
                "UTF-8 text; an uninstaller from before UTF-8 records passes it over and "
                "leaves the item");
     }
+    if (firstScope_) WarnOfScope(r, type->pass, head);
     ++report_.actedOn[static_cast<size_t>(type->pass) - 1];
     Listed listed = {r.offset, type->name, RecordFields(r), ComparablePath(r.text, true)};
     switch (type->pass) {
@@ -350,6 +376,51 @@ class Checker {
     }
   }
 
+  // The launcher reads the scope from the first scope record of the valid part, which
+  // only the name needs to precede.
+  void LookAtScope(const UninstallRecord& r, const std::string& head) {
+    if (r.offset + 1 != firstScope_) {
+      Warn(r.offset, Finding::SecondScope,
+           head + "a second scope record is passed over; the one at byte " +
+               std::to_string(firstScope_ - 1) + " decides");
+    } else if (report_.records != (info_.appName ? 2u : 1u)) {
+      Warn(r.offset, Finding::MisplacedScope,
+           head +
+               "not right after the name record (or first, without one): a damaged "
+               "record before it hides it, and the uninstaller then takes the install "
+               "for per-machine");
+    }
+  }
+
+  // Items of a scoped install that are not where its scope puts them.
+  void WarnOfScope(const UninstallRecord& r, RecordPass pass, const std::string& head) {
+    bool startMenu = pass == RecordPass::StartMenuFolders || pass == RecordPass::StartMenuIcons;
+    bool userKey = pass == RecordPass::Registry && r.root == kRootCurrentUser;
+    const char* kRefused =
+        ": a run by the user may lack the rights to remove it, and an elevated run, or one "
+        "by another account, refuses it while the user can change the list";
+    if (info_.scope == InstallScope::PerUser) {
+      if (pass == RecordPass::Registry && !userKey)
+        Warn(r.offset, Finding::OutsideUserPlaces,
+             head + "the install is per-user and the key's root is not HKCU" + kRefused);
+      if ((pass == RecordPass::Files || pass == RecordPass::Directories) &&
+          !InProfileFolderForm(r.text))
+        Warn(r.offset, Finding::OutsideUserPlaces,
+             head +
+                 "the install is per-user and the path is not below a profile folder "
+                 "(X:\\Users\\<name>\\...)" +
+                 kRefused +
+                 "; the check judges only the path's form, the uninstaller the user's real "
+                 "profile");
+    } else if (userKey || startMenu) {
+      Warn(r.offset, Finding::InstallingUserOnly,
+           head + "removed from the installing user only" +
+               (info_.installUser ? ""
+                                  : "; the file names no installing user, so from the "
+                                    "account that runs the uninstaller"));
+    }
+  }
+
   // A path in Windows\System32, which 64-bit Windows shows the 32-bit uninstaller as
   // SysWOW64; Windows\Sysnative is how a 32-bit program reaches the real System32.
   void WarnIfSystem32(const UninstallRecord& r, const std::string& head) {
@@ -420,6 +491,7 @@ class Checker {
 
   const UninstallInfo& info_;
   const std::string& programs_;
+  uint32_t firstScope_ = 0;  // the first scope record's offset + 1; 0 when there is none
   CheckReport report_;
   std::vector<Listed> files_, directories_, folders_, keys_;
   std::vector<Listed> icons_;  // shown: the line's head; comparable: the folder

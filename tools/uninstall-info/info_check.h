@@ -41,6 +41,11 @@ enum class Finding {
   Key32BitView,  // an HKLM\Software key of type 1: the 32-bit view on 64-bit Windows
   System32Path,  // a file or directory in Windows\System32: SysWOW64 on 64-bit Windows
   Utf8Record,    // UTF-8 text, which uninstallers from before UTF-8 records pass over
+  // Warnings about whose items a scoped install lists (files with a scope record only).
+  OutsideUserPlaces,   // per-user: a key outside HKCU, a path not below a profile folder
+  InstallingUserOnly,  // per-machine: an HKCU key or a Start-menu item, one user's only
+  MisplacedScope,      // a scope record that is not right after the name (or first)
+  SecondScope,         // a scope record after the first: passed over
 };
 
 struct CheckProblem {
@@ -56,9 +61,9 @@ struct CheckReport {
   // The records the passes act on: files, directories, icons, folders, registry keys.
   size_t actedOn[kRecordPassCount] = {};
   std::vector<CheckProblem> problems;  // in the order of the file
-  // What 64-bit Windows redirects for the 32-bit uninstaller: right for an item a 32-bit
-  // installer wrote, wrong for one a 64-bit process wrote. Not problems: the exit code
-  // does not count them.
+  // What 64-bit Windows redirects for the 32-bit uninstaller (right for an item a 32-bit
+  // installer wrote, wrong for one a 64-bit process wrote), and whose items a scoped
+  // install lists. Not problems: the exit code does not count them.
   std::vector<CheckProblem> warnings;  // in the order of the file
 };
 

@@ -39,6 +39,8 @@ const char* TextNeeded(RecordPass pass) {
   }
 }
 
+const char kSidExample[] = "S-1-5-21-1004336348-1177238915-682003330-1000";
+
 // "name, file, ... or key64": the entries in the order of the record table.
 std::string EntryWords() {
   std::vector<const char*> names;  // a UTF-8 twin has its plain type's word
@@ -54,7 +56,8 @@ std::string EntryWords() {
 }
 
 // Parses one line that is neither blank nor a comment. Returns an empty message on success.
-std::string ParseEntry(const std::string& line, bool* sawName, UninstallEntry* entry) {
+std::string ParseEntry(const std::string& line, bool* sawName, bool* sawScope,
+                       UninstallEntry* entry) {
   std::string keyword, value;
   SplitWord(line, &keyword, &value);
   const RecordType* type = FindRecordTypeNamed(keyword.c_str());
@@ -104,6 +107,14 @@ std::string ParseEntry(const std::string& line, bool* sawName, UninstallEntry* e
       } else {
         return quoted + " needs per-user or per-machine, then the installing user's SID";
       }
+      if (entry->root == kScopePerUser && entry->text.empty())
+        return "\"scope per-user\" needs the installing user's SID, as in " +
+               std::string(kSidExample);
+      if (!entry->text.empty() && !IsSidText(entry->text.c_str()))
+        return quoted + " user " + QuotedShort(entry->text, 40) + " is not a SID's text, as in " +
+               kSidExample;
+      if (*sawScope) return "a second " + quoted + "; the file holds one scope";
+      *sawScope = true;
       break;
     }
   }
@@ -155,7 +166,7 @@ bool ParseManifest(const char* text, size_t size, std::vector<UninstallEntry>* e
   size_t at = 0;
   // A byte-order mark that an editor put in front of the first line.
   if (size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) at = 3;
-  bool sawName = false;
+  bool sawName = false, sawScope = false;
   bool ok = true;
   for (size_t lineNumber = 1; at < size; ++lineNumber) {
     const char* nl = static_cast<const char*>(memchr(text + at, '\n', size - at));
@@ -177,7 +188,7 @@ bool ParseManifest(const char* text, size_t size, std::vector<UninstallEntry>* e
     } else if (!IsValidUtf8(line.data(), line.size())) {
       message = "is not valid UTF-8 text; write the manifest in UTF-8";
     } else {
-      message = ParseEntry(line, &sawName, &entry);
+      message = ParseEntry(line, &sawName, &sawScope, &entry);
     }
     if (message.empty()) {
       entries->push_back(std::move(entry));

@@ -8,10 +8,13 @@
 //   folder My App                    a Start-menu folder below Programs
 //   key HKLM Software\Maker\App      a registry key: root, then subkey path
 //   key64 HKLM Software\Maker\App    the same, in the 64-bit registry view
+//   scope per-user S-1-5-21-...      whose the install is: per-user with the installing
+//                                    user's SID, or per-machine with it or without
 // The entry words are the names of the record table (removal/format/record_types.h).
-// Blank lines and lines starting with "#" are skipped; spaces around an entry are not
-// part of it. The text is UTF-8, and a line that is not is an error; the writer puts
-// plain ASCII into the plain record types and any other text into their UTF-8 twins.
+// At most one name and one scope. Blank lines and lines starting with "#" are skipped;
+// spaces around an entry are not part of it. The text is UTF-8, and a line that is not is
+// an error; the writer puts plain ASCII into the plain record types and any other text
+// into their UTF-8 twins.
 // Used by the tool's build verb and its fuzz target.
 
 #include <cstddef>

@@ -48,6 +48,15 @@ size_t PathDepth(const std::string& path, bool fileSystem) {
   return depth;
 }
 
+void PlaceScopeAfterName(std::vector<UninstallEntry>* entries) {
+  auto rest = std::stable_partition(entries->begin(), entries->end(), [](const UninstallEntry& e) {
+    return e.type == REC_INSTALL_SCOPE;
+  });
+  const RecordType* type = rest == entries->end() ? nullptr : FindRecordType(rest->type);
+  if (rest != entries->begin() && type && type->onlyFirst)
+    std::rotate(entries->begin(), rest, rest + 1);
+}
+
 void SortForRemoval(std::vector<UninstallEntry>* entries) {
   struct Key {
     int group;
@@ -71,4 +80,5 @@ void SortForRemoval(std::vector<UninstallEntry>* entries) {
   sorted.reserve(entries->size());
   for (const Key& k : keys) sorted.push_back(std::move((*entries)[k.index]));
   entries->swap(sorted);
+  PlaceScopeAfterName(entries);
 }

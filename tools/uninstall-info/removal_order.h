@@ -18,9 +18,16 @@ bool IsInside(const std::string& inner, const std::string& outer);
 // The number of non-empty parts between separators.
 size_t PathDepth(const std::string& path, bool fileSystem);
 
+// Moves the scope entries, in their order, right after a name entry that comes first, or
+// to the front when none does: there no damaged record can hide the scope from the
+// launcher, and the name keeps the first place, the only one where it counts. The other
+// entries keep their order.
+void PlaceScopeAfterName(std::vector<UninstallEntry>* entries);
+
 // Orders entries so that the uninstaller removes everything it can: the name first, then
-// the categories in the order the uninstaller's passes take them (files, directories,
-// Start-menu icons, Start-menu folders, registry keys of both views together), other
-// types last. Directories, Start-menu folders and registry keys go deepest first; entries
-// of equal depth, and all files and icons, keep their order.
+// the scope (PlaceScopeAfterName), then the categories in the order the uninstaller's
+// passes take them (files, directories, Start-menu icons, Start-menu folders, registry
+// keys of both views together), other types last. Directories, Start-menu folders and
+// registry keys go deepest first; entries of equal depth, and all files and icons, keep
+// their order.
 void SortForRemoval(std::vector<UninstallEntry>* entries);

@@ -48,14 +48,19 @@ const char kBuildHelp[] =
     "                                removed from the 32-bit registry view\n"
     "  key64 HKLM Software\\Maker     the same, from the 64-bit view (for keys a\n"
     "                                64-bit process wrote)\n"
+    "  scope per-user S-1-5-21-...   whose the install is: per-user and the installing\n"
+    "                                user's SID, or per-machine and the SID or\n"
+    "                                nothing (at most once; written right after\n"
+    "                                the name, whatever the order)\n"
     "Blank lines and lines starting with # are skipped. The manifest is UTF-8: an\n"
     "entry in plain ASCII is written as a record every uninstaller reads, any other\n"
     "as its UTF-8 twin, which uninstallers from before UTF-8 records pass over.\n"
     "\n"
-    "Records are written in the manifest's order. --sort orders them so that the\n"
-    "uninstaller removes everything it can: the name first, then files, directories\n"
-    "(inner before outer), Start-menu icons, Start-menu folders (inner before outer)\n"
-    "and registry keys of both views (deepest first).\n"
+    "Records are written in the manifest's order, but for the scope. --sort orders\n"
+    "them so that the uninstaller removes everything it can: the name first, the\n"
+    "scope, then files, directories (inner before outer), Start-menu icons,\n"
+    "Start-menu folders (inner before outer) and registry keys of both views\n"
+    "(deepest first).\n"
     "\n"
     "Exit 0 when FILE is written, 1 when the manifest has errors (one line each, and\n"
     "nothing written), 2 when a file cannot be read or written.\n";
@@ -88,7 +93,11 @@ const char kCheckHelp[] =
     "the 32-bit uninstaller elsewhere: HKLM\\Software keys listed as key (the\n"
     "32-bit view; key64 is the 64-bit one) and paths in Windows\\System32\n"
     "(SysWOW64; Windows\\Sysnative is the real one), and about records in UTF-8,\n"
-    "which uninstallers from before UTF-8 records pass over.\n"
+    "which uninstallers from before UTF-8 records pass over. In a file with a scope\n"
+    "record it warns about per-user items outside the user's own places (keys\n"
+    "outside HKCU, paths not of the form X:\\Users\\<name>\\...), per-machine HKCU\n"
+    "keys and Start-menu items (removed from the installing user only), and a\n"
+    "scope record that is not right after the name, or a second one.\n"
     "\n"
     "Start-menu paths are measured below DIR, the user's Programs folder; by default\n"
     "a long typical one:\n"
@@ -194,7 +203,10 @@ int Build(const Streams& s, const Arguments& a) {
     }
     return kExitProblems;
   }
-  if (a.sort) SortForRemoval(&entries);
+  if (a.sort)
+    SortForRemoval(&entries);
+  else
+    PlaceScopeAfterName(&entries);
   UninstallInfoWriter writer;
   for (const UninstallEntry& e : entries) {
     if (!writer.Add(e)) {

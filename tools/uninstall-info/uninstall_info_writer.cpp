@@ -68,6 +68,10 @@ UninstallEntry RegistryKey64Entry(uint32_t root, const std::string& subkey) {
 
 UninstallEntry AppNameEntry(const std::string& name) { return Entry(REC_APP_NAME, name); }
 
+UninstallEntry ScopeEntry(uint32_t scope, const std::string& sid) {
+  return Entry(REC_INSTALL_SCOPE, sid, {}, scope);
+}
+
 bool UninstallInfoWriter::AddAppName(const std::string& name) { return Add(AppNameEntry(name)); }
 
 bool UninstallInfoWriter::AddFile(const std::string& path) { return Add(FileEntry(path)); }
@@ -92,6 +96,10 @@ bool UninstallInfoWriter::AddRegistryKey64(uint32_t root, const std::string& sub
   return Add(RegistryKey64Entry(root, subkey));
 }
 
+bool UninstallInfoWriter::AddScope(uint32_t scope, const std::string& sid) {
+  return Add(ScopeEntry(scope, sid));
+}
+
 // Lays out the payload as the type's row in the record table says, in the type whose
 // encoding the text needs.
 bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
@@ -100,6 +108,11 @@ bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
   bool twoStrings = type->strings == RecordStrings::TextAndFile;
   const std::string file = twoStrings ? entry.file : std::string();
   if (HoldsNul(entry.text) || HoldsNul(file) || !IsUtf8(entry.text) || !IsUtf8(file)) return false;
+  // The reader's own test, so that no written scope record reads as damage; a SID is plain
+  // ASCII, so the record keeps its type below.
+  if (type->strings == RecordStrings::ScopeAndUser &&
+      (entry.root > kScopePerUser || (!entry.text.empty() && !IsSidText(entry.text.c_str()))))
+    return false;
   // Plain ASCII is the same text in every encoding, so any uninstaller reads it as the
   // plain type; anything else goes into the UTF-8 twin, which older ones pass over. So
   // does a path or subkey too long for a plain record's 260-character buffer, which no

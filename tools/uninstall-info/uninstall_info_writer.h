@@ -13,7 +13,8 @@
 #include "removal/format/uninstall_info.h"  // the record types REC_FILE, ...
 
 // One item of the file. text is the path, folder name, subkey path or display name;
-// file is the icon's file name (icons only); root the registry root (keys only). Both
+// file is the icon's file name (icons only); root the registry root (keys only) or the
+// scope (kScopePerMachine or kScopePerUser, scope records only). Both
 // texts are UTF-8. type is one of the record types: a plain type (REC_FILE, ...) is
 // written as itself when its texts are plain ASCII and as its UTF-8 twin
 // (REC_FILE_UTF8, ...) otherwise, or when its path or subkey is too long for a plain
@@ -35,13 +36,19 @@ UninstallEntry RegistryKeyEntry(uint32_t root, const std::string& subkey);
 // A key of the 64-bit registry view, which a 64-bit installer writes by default.
 UninstallEntry RegistryKey64Entry(uint32_t root, const std::string& subkey);
 UninstallEntry AppNameEntry(const std::string& name);
+// Whose the install is: kScopePerUser or kScopePerMachine, and the installing user's SID
+// as text ("S-1-5-21-..."), or empty when it names nobody. Write it right after the name,
+// where no damaged record can come before it (SortForRemoval and PlaceScopeAfterName put
+// it there).
+UninstallEntry ScopeEntry(uint32_t scope, const std::string& sid);
 
 class UninstallInfoWriter {
  public:
   // Each Add appends one record in the order called, its strings UTF-8. The uninstaller
   // reads strings up to their first NUL, so a string that holds one is refused: false,
   // nothing appended. So is a string that is not valid UTF-8, and a record or a file that
-  // would pass the 32-bit lengths of the format.
+  // would pass the 32-bit lengths of the format, and a scope record the uninstaller would
+  // take for damage: a scope other than the two, or a user that is not a SID's text.
   bool AddAppName(const std::string& name);  // counts only as the first record
   bool AddFile(const std::string& path);
   bool AddDirectory(const std::string& path);
@@ -49,6 +56,7 @@ class UninstallInfoWriter {
   bool AddStartMenuIcon(const std::string& folder, const std::string& file);
   bool AddRegistryKey(uint32_t root, const std::string& subkey);
   bool AddRegistryKey64(uint32_t root, const std::string& subkey);  // the 64-bit view
+  bool AddScope(uint32_t scope, const std::string& sid);
   bool Add(const UninstallEntry& entry);
   // Any record, as raw as wanted: a type the uninstaller passes over, or a payload no
   // Add above would write (an unterminated string, a short registry root).
