@@ -301,6 +301,10 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
     if image.magic == 0x10B:
         note("no-seh", image.dll_characteristics & NO_SEH,
              "DllCharacteristics 0x%04x" % image.dll_characteristics)
+        # The PE32's code makes no stack probes: each thread commits its whole stack.
+        reserve, commit = image.u32(image.optional + 72), image.u32(image.optional + 76)
+        note("stack-committed", reserve and commit == reserve,
+             "stack reserve 0x%x, commit 0x%x" % (reserve, commit))
     # Constant data (texts, tables, the import names) stays read-only: a linker script
     # that merges it into the writable data would leave it open to any stray write.
     rdata = image.section_flags.get(".rdata")

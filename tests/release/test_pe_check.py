@@ -50,6 +50,21 @@ class Damage:
     def put32(self, offset, value):
         struct.pack_into("<I", self.data, offset, value)
 
+    def grow(self, name, extra=0x200):
+        """Gives section name extra bytes of zeros at the end of its raw data, moving the
+        raw data of the sections after it, so that a word can be added where the linker
+        left no room."""
+        header = self.image.section_headers[name]
+        raw_size, raw_offset = struct.unpack_from("<II", self.data, header + 16)
+        end = raw_offset + raw_size
+        self.data[end:end] = bytes(extra)
+        self.put32(header + 16, raw_size + extra)
+        for other in self.image.section_headers.values():
+            offset = struct.unpack_from("<I", self.data, other + 20)[0]
+            if other != header and offset >= end:
+                self.put32(other + 20, offset + extra)
+        self.image = pe_check.Image(bytes(self.data))
+
 
 def linker_layout(data):
     """The image as the linker writes it: a 64-byte DOS stub before the PE header, all 16
@@ -131,6 +146,12 @@ class ReleaseChecks(unittest.TestCase):
                 d.put16(d.image.optional + 70, flags & ~pe_check.NO_SEH)
                 self.assertEqual(failed(d.data, machine), ["no-seh"])
 
+    def test_a_pe32_stack_committed_in_part_fails(self):
+        for machine, d in self.each():
+            if machine == "i386":  # its code makes no stack probes
+                d.put32(d.image.optional + 76, 0x1000)
+                self.assertEqual(failed(d.data, machine), ["stack-committed"])
+
     def test_writable_or_missing_constant_data_fails(self):
         for machine, d in self.each():
             header = d.image.section_headers[".rdata"]
@@ -162,7 +183,8 @@ class ReleaseChecks(unittest.TestCase):
                 if start <= rva < start + size:
                     header = d.image.section_headers[name]
                     virtual_size = d.image.u32(header + 8)
-                    self.assertLessEqual(virtual_size + 4, raw_size)
+                    if virtual_size + 4 > raw_size:
+                        d.grow(name)
                     d.put32(header + 8, virtual_size + 4)
                     d.put32(raw_offset + virtual_size, rva)
             self.assertEqual(failed(d.data, machine), ["import-glue"])
