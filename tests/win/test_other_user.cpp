@@ -144,7 +144,9 @@ TEST(OtherUser, ItsKeysAndShortcutsGoAndTheRunnersOfTheSameNamesStay) {
 }
 
 // A signed-out account's hive is no key below HKEY_USERS: loaded from its NTUSER.DAT for
-// the run, its key removed there, and unloaded when the run ends.
+// the run, its key removed there, and unloaded when the run ends. Under Wine the unload
+// works (the key leaves HKEY_USERS), but what the run changed is not written back to the
+// file (loaded again, it still holds the removed key), so the file is not checked here.
 TEST(OtherUser, ASignedOutAccountsHiveIsLoadedForTheRunAndUnloadedAfter) {
   OtherAccount other("2002", "rzgone");
   ASSERT_TRUE(other.Made());
