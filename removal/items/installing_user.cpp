@@ -35,8 +35,7 @@ DWORD ReadProfile(const wchar_t* sid, wchar_t* out) {
   if (result != ERROR_SUCCESS) return static_cast<DWORD>(result);
   wchar_t expanded[MAX_PATH];
   DWORD size = sizeof expanded;
-  result = RegGetValueW(key, nullptr, L"ProfileImagePath", RRF_RT_REG_SZ,
-                        nullptr, expanded, &size);
+  result = RegGetValueW(key, nullptr, L"ProfileImagePath", RRF_RT_REG_SZ, nullptr, expanded, &size);
   RegCloseKey(key);
   if (result != ERROR_SUCCESS) return static_cast<DWORD>(result);
   DWORD n = GetFullPathNameW(expanded, MAX_PATH, out, nullptr);

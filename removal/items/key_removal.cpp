@@ -36,7 +36,7 @@ struct Work {
   // The current user's hive as the system names it, told once: its place stays while the
   // run lasts. Empty until then, or when it is too long to keep.
   wchar_t userHive[128];
-  const InstallingUser* user;  // another account whose keys the record names, or null
+  const InstallingUser* user;        // another account whose keys the record names, or null
   wchar_t machineClasses[kKeyPath];  // "Software\Classes\" and an HKCR record's subkey
 };
 

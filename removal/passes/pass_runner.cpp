@@ -280,8 +280,8 @@ class Run {
   bool ProgramsFolder() {
     if (!programsAsked_) {
       programsAsked_ = true;
-      programsPlace_ = FindProgramsFolder(
-          programsWide_, user_ && user_->IsOther() ? user_->Profile() : nullptr);
+      programsPlace_ =
+          FindProgramsFolder(programsWide_, user_ && user_->IsOther() ? user_->Profile() : nullptr);
       if (programsPlace_ != ProgramsPlace::Unknown &&
           !ToUtf8(programsWide_, -1, programsUtf8_, sizeof programsUtf8_))
         programsPlace_ = ProgramsPlace::Unknown;

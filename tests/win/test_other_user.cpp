@@ -66,7 +66,8 @@ struct QuietRun {
 
 // Removal mode on the records, the file naming sid as its per-user installing account,
 // run quietly with a log and waited for.
-QuietRun RunFor(const std::string& sid, const std::string& name, const std::vector<Bytes>& records) {
+QuietRun RunFor(const std::string& sid, const std::string& name,
+                const std::vector<Bytes>& records) {
   std::string dir = FreshDirectory("other\\" + name);
   std::string info = dir + "\\uninst.dat", log = dir + "\\run.log";
   Bytes all = Cat({Record(REC_APP_NAME, Z(name)), Scope(kScopePerUser, sid)});
@@ -123,14 +124,14 @@ TEST(OtherUser, ItsKeysAndShortcutsGoAndTheRunnersOfTheSameNamesStay) {
     ASSERT_TRUE(WriteText(programs + "\\RzOther\\Readme.lnk", "lnk"));
   }
 
-  QuietRun run = RunFor(other.sid, "Other",
-                        {Icon("RzOther", "Readme.lnk"), Folder("RzOther"),
-                         Key(kHKCU, "Software\\RzOther\\App"), Key(kHKCU, "Software\\RzOther"),
-                         Key(kHKCR, "RzOther.Doc"), Key(kHKCR, "RzOther.Machine")});
+  QuietRun run = RunFor(
+      other.sid, "Other",
+      {Icon("RzOther", "Readme.lnk"), Folder("RzOther"), Key(kHKCU, "Software\\RzOther\\App"),
+       Key(kHKCU, "Software\\RzOther"), Key(kHKCR, "RzOther.Doc"), Key(kHKCR, "RzOther.Machine")});
   EXPECT_EQ(run.code, 0u) << run.log;
-  EXPECT_NE(run.log.find("Acting on the items of " + other.sid + "; profile " + other.profile +
-                         "\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.log.find("Acting on the items of " + other.sid + "; profile " + other.profile + "\r\n"),
+      std::string::npos)
       << run.log;
   EXPECT_EQ(run.log.find("Loaded the registry"), std::string::npos) << "it was loaded already";
   for (const Place& p : places) EXPECT_EQ(KeyExists(p.root, p.subkey), !p.goes) << p.subkey;
@@ -199,9 +200,9 @@ TEST(OtherUser, AnAccountWhoseHiveCannotBeHadHasItsKeysLeftAndNamed) {
   // The box of a run with the dialog names the key as any key that could not be removed.
   std::string dir = FreshDirectory("other\\NoHiveBox");
   std::string info = dir + "\\uninst.dat";
-  ASSERT_TRUE(WriteBytes(info, Cat({Record(REC_APP_NAME, Z("NoHiveBox")),
-                                    Scope(kScopePerUser, other.sid),
-                                    Key(kHKCU, "Software\\RzNoHive\\App")})));
+  ASSERT_TRUE(
+      WriteBytes(info, Cat({Record(REC_APP_NAME, Z("NoHiveBox")), Scope(kScopePerUser, other.sid),
+                            Key(kHKCU, "Software\\RzNoHive\\App")})));
   Child program;
   ASSERT_TRUE(program.StartOrphan(ProgramPath() + " /T " + info));
   HWND dialog = WaitForWindow("Remove Application", "#32770", program.pid());
