@@ -1,8 +1,10 @@
 #include "removal/core/removal_run.h"
 
 #include "base/bounded_format.h"
+#include "base/wide_text.h"
 #include "removal/core/info_loading.h"
 #include "removal/core/run_end.h"
+#include "removal/items/installing_user.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"
 
@@ -45,6 +47,17 @@ int Stop(const RunSettings& settings, RunFrontEnd* frontEnd, const char* text,
   return code;
 }
 
+// The installing account's items, when they are another account's: whose, and the hive
+// loaded for the run.
+void LogUser(const RunSettings& settings, const InstallingUser& user, const char* sid) {
+  if (!user.IsOther()) return;
+  char profile[3 * MAX_PATH];
+  if (!ToUtf8(user.Profile(), -1, profile, sizeof profile) || !profile[0])
+    lstrcpyA(profile, "unknown");
+  settings.log->Line("Acting on the items of ", sid, "; profile ", profile, nullptr);
+  if (user.Loaded()) settings.log->Line("Loaded the registry of ", sid, " for the run", nullptr);
+}
+
 }  // namespace
 
 int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd* frontEnd) {
@@ -63,10 +76,21 @@ int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd*
     settings.log->Line(line, nullptr);
     if (frontEnd) frontEnd->OnDamage(line);
   }
+  // Owns the hives loaded for the run: unloaded as it goes, on every path.
+  InstallingUser user;
+  user.Open(info.installUser);
+  LogUser(settings, user, info.installUser);
   CoreObserver observer(settings, frontEnd, damaged);
   RunTotals totals;
-  if (!RemoveInPasses(info, infoPath, &observer, &totals, settings.launcherPath))
+  if (!RemoveInPasses(info, infoPath, &observer, &totals, settings.launcherPath, &user))
     return Stop(settings, frontEnd, msg::kNoMemory, infoPath);
+  if (user.Loaded()) {
+    char error[32] = "";
+    bool unloaded = user.Close();
+    if (!unloaded) FormatBounded(error, sizeof error, "; error %lu", GetLastError());
+    settings.log->Line(unloaded ? "Unloaded the registry of " : "Could not unload the registry of ",
+                       info.installUser, error, nullptr);
+  }
   Completion completion = CompletionOf(totals, damaged);
   if (frontEnd) frontEnd->OnEnd(completion, totals);
   return ExitCodeFor(completion);

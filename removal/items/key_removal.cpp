@@ -36,6 +36,8 @@ struct Work {
   // The current user's hive as the system names it, told once: its place stays while the
   // run lasts. Empty until then, or when it is too long to keep.
   wchar_t userHive[128];
+  const InstallingUser* user;        // another account whose keys the record names, or null
+  wchar_t machineClasses[kKeyPath];  // "Software\Classes\" and an HKCR record's subkey
 };
 
 Work* keyWork;  // made at the run's first key
@@ -123,10 +125,15 @@ bool PathOpened(HKEY root, const wchar_t* subkey, KeyName* name) {
   return PathOf(key.Get(), name);
 }
 
-// The current user's hive's path into work->name.
+// The current user's hive's path into work->name: the installing account's, when that is
+// another one.
 bool UserHivePath(Work* work) {
   wchar_t* hive = work->userHive;
   const size_t room = sizeof work->userHive / sizeof hive[0];
+  if (work->user) {
+    lstrcpyW(work->name.text, work->user->HivePath());
+    return true;
+  }
   if (hive[0]) {
     memcpy(work->name.text, hive, sizeof work->userHive);
     return true;
@@ -246,6 +253,8 @@ ActionResult Failure(DWORD error) { return {ItemOutcome::Failed, error}; }
 
 ActionResult RemoveIn(uint32_t root, const wchar_t* subkey, REGSAM view, Work* work) {
   HKEY rootKey = RootKey(root);
+  if (work->user && (root == kRootCurrentUser || root == kRootClassesRoot))
+    rootKey = work->user->Key(root == kRootClassesRoot);
   // A subkey that starts with "\" is one the system refuses to open.
   if (!rootKey || subkey[0] == L'\\' || !WithoutEmptyParts(subkey, work->listed))
     return Failure(ERROR_BAD_PATHNAME);
@@ -289,8 +298,26 @@ ActionResult RemoveIn(uint32_t root, const wchar_t* subkey, REGSAM view, Work* w
 
 }  // namespace
 
-ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view) {
+ActionResult RemoveKeyItem(uint32_t root, const wchar_t* subkey, REGSAM view,
+                           const InstallingUser* user) {
   if (!keyWork) keyWork = static_cast<Work*>(calloc(1, sizeof(Work)));
-  if (!keyWork) return Failure(ERROR_NOT_ENOUGH_MEMORY);
-  return RemoveIn(root, subkey, view, keyWork);
+  Work* work = keyWork;
+  if (!work) return Failure(ERROR_NOT_ENOUGH_MEMORY);
+  work->user = user && user->IsOther() ? user : nullptr;
+  bool classes = root == kRootClassesRoot;
+  if (!work->user || (!classes && root != kRootCurrentUser))
+    return RemoveIn(root, subkey, view, work);
+  // Another account's HKCU is its hive alone; its merged classes are its own store of
+  // classes, where the key is removed if it is there, then the machine's.
+  if (DWORD error = user->Error(classes)) return Failure(error);
+  if (user->Key(classes)) {
+    ActionResult result = RemoveIn(root, subkey, view, work);
+    if (!classes || result.outcome != ItemOutcome::AlreadyGone) return result;
+  }
+  wchar_t* machine = work->machineClasses;
+  machine[0] = L'\0';
+  if (subkey[0] == L'\\' || !WithoutEmptyParts(subkey, work->listed) ||
+      !Append(machine, L"Software\\Classes\\") || !Append(machine, work->listed))
+    return Failure(ERROR_BAD_PATHNAME);
+  return RemoveIn(kRootLocalMachine, machine, view, work);
 }

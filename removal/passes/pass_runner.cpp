@@ -102,8 +102,8 @@ enum Phase { kInPass = 0, kInfoLast = 1, kLauncherLast = 2 };
 class Run {
  public:
   Run(const UninstallInfo& info, const char* infoPath, const char* launcherPath,
-      RemovalObserver* observer)
-      : info_(info), observer_(observer) {
+      RemovalObserver* observer, const InstallingUser* user)
+      : info_(info), observer_(observer), user_(user) {
     last_[0].Set(infoPath);
     last_[1].Set(launcherPath);
     // The launcher's copy runs from a directory the launcher made closed to users.
@@ -259,7 +259,7 @@ class Run {
       return;
     }
     REGSAM view = UsesRegistryView64(record.type) ? KEY_WOW64_64KEY : 0;
-    ActionResult result = RemoveKeyItem(record.root, path_, view);
+    ActionResult result = RemoveKeyItem(record.root, path_, view, user_);
     if (result.outcome == ItemOutcome::Removed && IsClassesKey(record.root, path_))
       totals_.classesChanged = true;
     Report(record, result);
@@ -280,7 +280,8 @@ class Run {
   bool ProgramsFolder() {
     if (!programsAsked_) {
       programsAsked_ = true;
-      programsPlace_ = FindProgramsFolder(programsWide_);
+      programsPlace_ =
+          FindProgramsFolder(programsWide_, user_ && user_->IsOther() ? user_->Profile() : nullptr);
       if (programsPlace_ != ProgramsPlace::Unknown &&
           !ToUtf8(programsWide_, -1, programsUtf8_, sizeof programsUtf8_))
         programsPlace_ = ProgramsPlace::Unknown;
@@ -321,6 +322,7 @@ class Run {
 
   const UninstallInfo& info_;
   RemovalObserver* observer_;
+  const InstallingUser* user_;
   RunTotals totals_;
   RestartSchedule schedule_;
   ShellNotices notices_;
@@ -345,10 +347,10 @@ class Run {
 // The run's path buffers (some 300 KB) live on the heap, in one block, rather than on the
 // stack of the thread that runs the removal.
 bool RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
-                    RunTotals* totals, const char* launcherPath) {
+                    RunTotals* totals, const char* launcherPath, const InstallingUser* user) {
   void* memory = malloc(sizeof(Run));
   if (!memory) return false;
-  Run* run = new (memory) Run(info, infoPath, launcherPath, observer);
+  Run* run = new (memory) Run(info, infoPath, launcherPath, observer, user);
   *totals = run->Go();
   run->~Run();
   free(memory);

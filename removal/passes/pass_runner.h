@@ -11,6 +11,7 @@
 
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
+#include "removal/items/installing_user.h"
 #include "removal/items/item_outcome.h"
 
 // The one tally of the run: what became of its items.
@@ -37,7 +38,9 @@ class RemovalObserver {
 
 // Removes the valid part of info in the five passes, the tally of the outcomes into totals.
 // infoPath names the file info was read from; launcherPath, when not null, the launcher that
-// started this run, whose file is removed after OnListDone; both in UTF-8. False, with
-// nothing acted on and the observer told nothing, when the run's buffers cannot be had.
+// started this run, whose file is removed after OnListDone; both in UTF-8. user, when not
+// null, tells whose HKCU, classes and Start menu the records name. False, with nothing
+// acted on and the observer told nothing, when the run's buffers cannot be had.
 bool RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
-                    RunTotals* totals, const char* launcherPath = nullptr);
+                    RunTotals* totals, const char* launcherPath = nullptr,
+                    const InstallingUser* user = nullptr);

@@ -51,10 +51,12 @@ bool ProfileDirectory(wchar_t* out) {
 
 }  // namespace
 
-ProgramsPlace FindProgramsFolder(wchar_t* out) {
+ProgramsPlace FindProgramsFolder(wchar_t* out, const wchar_t* profile) {
   out[0] = L'\0';
-  wchar_t profile[MAX_PATH], built[MAX_PATH], shell[MAX_PATH], shellFull[MAX_PATH];
-  if (!ProfileDirectory(profile) || !FullForm(profile, built)) return ProgramsPlace::Unknown;
+  wchar_t own[MAX_PATH], built[MAX_PATH], shell[MAX_PATH], shellFull[MAX_PATH];
+  bool other = profile != nullptr;
+  if (!other && ProfileDirectory(own)) profile = own;
+  if (!profile || !profile[0] || !FullForm(profile, built)) return ProgramsPlace::Unknown;
   size_t n = wcslen(built);
   if (n > 0 && built[n - 1] == L'\\') --n;  // a profile at a drive's root
   if (n + kBelowProfileLength >= MAX_PATH) return ProgramsPlace::Unknown;
@@ -63,6 +65,7 @@ ProgramsPlace FindProgramsFolder(wchar_t* out) {
     out[0] = L'\0';
     return ProgramsPlace::Unknown;
   }
+  if (other) return ProgramsPlace::Profile;
   // The shell's own answer, as a path alone: the folder the installer put its entries in
   // and Explorer shows, from every value the shell honours (User Shell Folders, Shell
   // Folders, the user's environment in its expansion, policies).

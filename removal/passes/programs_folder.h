@@ -1,7 +1,8 @@
 #pragma once
 // The Start-menu Programs folder the removal addresses: the one in the profile of the
-// account the process runs as, at the place the system gives it there, never a value
-// the user can set; and whether the user's shell folders agree with it. The Start-menu
+// account the process runs as, or of the installing account, at the place the system
+// gives it there, never a value the user can set; and whether the user's shell folders
+// agree with it. The Start-menu
 // paths the run builds are checked to lie below it.
 
 #include <windows.h>
@@ -14,8 +15,10 @@ enum class ProgramsPlace {
 
 // The profile's Programs folder, full and without a separator at its end, into out
 // (MAX_PATH characters) for Profile and Elsewhere; out is empty for Unknown. Reads paths
-// only: no folder is opened, parsed or bound to.
-ProgramsPlace FindProgramsFolder(wchar_t* out);
+// only: no folder is opened, parsed or bound to. profile, when not null, is another
+// account's profile directory (empty when unknown): its Programs folder is taken as the
+// place, its shell folders not read.
+ProgramsPlace FindProgramsFolder(wchar_t* out, const wchar_t* profile = nullptr);
 
 // True when path (full) lies below folder (full, without a separator at its end) with one
 // part at least after it.

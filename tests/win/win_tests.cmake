@@ -77,7 +77,8 @@ function(rz_win_test name)
 endfunction()
 
 rz_win_test(win_entry_tests SOURCES test_entry.cpp STARTS_PROGRAM)
-rz_win_test(win_removal_tests SOURCES test_removal.cpp test_restart_safety.cpp test_key_links.cpp STARTS_PROGRAM
+rz_win_test(win_removal_tests SOURCES test_removal.cpp test_restart_safety.cpp test_key_links.cpp
+            test_other_user.cpp STARTS_PROGRAM
             LINKS rzlink/app/data=../victim rzlink/app/linked.txt=../victim/target.txt)
 rz_win_test(win_relaunch_tests SOURCES test_launcher.cpp test_copy_restart.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
