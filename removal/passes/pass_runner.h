@@ -11,8 +11,9 @@
 
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
-#include "removal/items/installing_user.h"
 #include "removal/items/item_outcome.h"
+
+class InstallingUser;  // removal/items/installing_user.h: windows.h, which the host lacks
 
 // The one tally of the run: what became of its items.
 struct RunTotals {
