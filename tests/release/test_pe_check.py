@@ -147,6 +147,16 @@ class ReleaseChecks(unittest.TestCase):
             d.data[at:at + 1] = b"#"  # no longer XML
             self.assertEqual(failed(d.data, machine), ["manifest"])
 
+    def test_a_manifest_that_asks_for_elevation_fails(self):
+        for machine, d in self.each():
+            manifest = [r for r in d.image.resources() if r[0] == pe_check.RT_MANIFEST][0]
+            self.assertIn(b'level="asInvoker"', manifest[4])
+            at = bytes(d.data).find(manifest[4]) + manifest[4].find(b'level="asInvoker"')
+            # The same length, so nothing else moves.
+            for level in (b'level="highestAvl"', b'level="requireAdm"'):
+                d.data[at:at + len(level)] = level
+                self.assertEqual(failed(d.data, machine), ["manifest"])
+
     def test_debug_sections_a_symbol_table_and_build_paths_fail_the_shipped_program(self):
         for machine, d in self.each():
             section = d.image.optional + struct.unpack_from("<H", d.data, d.image.pe + 4 + 16)[0]
