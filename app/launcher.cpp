@@ -4,6 +4,7 @@
 #include <sddl.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "app/elevation.h"
 #include "app/private_access.h"
@@ -173,7 +174,7 @@ bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const c
 // when the user next logs on. False when it cannot be written.
 bool ScheduleLogonCleanUp(const char* dir) {
   char command[MAX_PATH + 64];
-  const char* name = dir + lstrlenA(dir);
+  const char* name = dir + strlen(dir);
   while (name > dir && name[-1] != '\\') --name;
   HKEY opened = nullptr;
   if (!FormatBounded(command, sizeof command,
@@ -182,7 +183,7 @@ bool ScheduleLogonCleanUp(const char* dir) {
                       nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
     return false;
   LONG set = RegSetValueExA(opened, name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(command),
-                            static_cast<DWORD>(lstrlenA(command) + 1));
+                            static_cast<DWORD>(strlen(command) + 1));
   RegCloseKey(opened);
   return set == ERROR_SUCCESS;
 }

@@ -148,13 +148,14 @@ class ReleaseChecks(unittest.TestCase):
             self.assertEqual(failed(d.data, machine), ["manifest"])
 
     def test_a_manifest_that_asks_for_elevation_fails(self):
+        given = b'level="asInvoker" uiAccess="false"'
         for machine, d in self.each():
             manifest = [r for r in d.image.resources() if r[0] == pe_check.RT_MANIFEST][0]
-            self.assertIn(b'level="asInvoker"', manifest[4])
-            at = bytes(d.data).find(manifest[4]) + manifest[4].find(b'level="asInvoker"')
-            # The same length, so nothing else moves.
-            for level in (b'level="highestAvl"', b'level="requireAdm"'):
-                d.data[at:at + len(level)] = level
+            self.assertIn(given, manifest[4])
+            at = bytes(d.data).find(manifest[4]) + manifest[4].find(given)
+            # Padded with blanks to the same length, so the XML stays whole and nothing moves.
+            for level in (b'level="highestAvailable"', b'level="requireAdministrator"'):
+                d.data[at:at + len(given)] = level.ljust(len(given))
                 self.assertEqual(failed(d.data, machine), ["manifest"])
 
     def test_debug_sections_a_symbol_table_and_build_paths_fail_the_shipped_program(self):
