@@ -176,16 +176,11 @@ bool ScheduleLogonCleanUp(const char* dir) {
   char command[MAX_PATH + 64];
   const char* name = dir + strlen(dir);
   while (name > dir && name[-1] != '\\') --name;
-  HKEY opened = nullptr;
-  if (!FormatBounded(command, sizeof command,
-                     "\"%%SystemRoot%%\\System32\\cmd.exe\" /c rd /s /q \"%s\"", dir) ||
-      RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
-                      nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
-    return false;
-  LONG set = RegSetValueExA(opened, name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(command),
-                            static_cast<DWORD>(strlen(command) + 1));
-  RegCloseKey(opened);
-  return set == ERROR_SUCCESS;
+  return FormatBounded(command, sizeof command,
+                       "\"%%SystemRoot%%\\System32\\cmd.exe\" /c rd /s /q \"%s\"", dir) &&
+         RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                         name, REG_EXPAND_SZ, command,
+                         static_cast<DWORD>(strlen(command) + 1)) == ERROR_SUCCESS;
 }
 
 // Copies this program into a private directory and starts the copy suspended, then
@@ -277,8 +272,7 @@ int Refuse(bool showBox, const char* text, int code) {
 int RefuseUnprompted(const Switches& switches, bool hidden) {
   RunLog log;
   char text[512 + kUtf8PathBytes];
-  if (!StartRunLog(switches, &log, text, sizeof text)) return kExitLogRefused;
-  if (hidden) log.Line("The window station is not visible: the run shows no window", nullptr);
+  if (!StartRunLog(switches, hidden, &log, text, sizeof text)) return kExitLogRefused;
   log.Line(
       "Nothing was removed: the removal needs administrator rights, as the list is a "
       "per-machine install, and this run may show no prompt to ask for them",

@@ -12,7 +12,7 @@ const char* QuietnessName(Quietness q) {
 
 }  // namespace
 
-bool StartRunLog(const Switches& switches, RunLog* log, char* text, size_t size) {
+bool StartRunLog(const Switches& switches, bool hidden, RunLog* log, char* text, size_t size) {
   char logPath[kUtf8PathBytes] = "";
   // A path too long to hold is never cut to another file's name: it is refused too.
   bool logFits = !switches.logPath || switches.logPathLength < kUtf8PathBytes;
@@ -28,6 +28,7 @@ bool StartRunLog(const Switches& switches, RunLog* log, char* text, size_t size)
   }
   log->Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness),
             nullptr);
+  if (hidden) log->Line("The window station is not visible: the run shows no window", nullptr);
   if (switches.noRestart)
     log->Line(
         "/NORESTART: this program never restarts the computer; exit code 3010 says when a "

@@ -63,9 +63,8 @@ int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
   bool hidden = !OnVisibleStation();
   if (hidden) switches.quietness = settings.quietness = Quietness::VerySilent;
   char text[512 + kUtf8PathBytes];
-  if (!StartRunLog(switches, &log, text, sizeof text))
+  if (!StartRunLog(switches, hidden, &log, text, sizeof text))
     return StopRun(settings, nullptr, text, kExitLogRefused);
-  if (hidden) log.Line("The window station is not visible: the run shows no window", nullptr);
 
   ScopedHandle parentOwner(OpenParentProcess());
   HANDLE parent = parentOwner.Get();

@@ -257,6 +257,11 @@ TEST(Elevation, APerMachineListNeedsAnElevatedRun) {
         << text;
     EXPECT_NE(text.find("Removal ended; exit code 740"), std::string::npos) << text;
   }
+  // A list that cannot be read asks for no elevation: the copy reports it as it always did.
+  Child missing;
+  ASSERT_TRUE(missing.StartLimited(ProgramPath(),
+                                   "reruzove.exe /VERYSILENT C:\\rz-elevation-none\\uninst.dat"));
+  EXPECT_EQ(missing.Wait(), 1605u);
 }
 
 // The launcher's "runas" start, with the shell's call stood in for: its request, the
