@@ -4,7 +4,9 @@
 #include <sddl.h>
 
 #include <cstdlib>
+#include <cstring>
 
+#include "app/elevation.h"
 #include "app/private_access.h"
 #include "app/temp_copy.h"
 #include "base/bounded_format.h"
@@ -15,11 +17,13 @@
 #include "base/system_places.h"
 #include "base/wide_text.h"
 #include "removal/format/record_limits.h"
+#include "removal/log/log_opening.h"
 #include "removal/shared/exit_codes.h"
 #include "removal/shared/launcher_link.h"
 #include "removal/shared/message_box.h"
 #include "removal/shared/removal_lock.h"
 #include "removal/shared/switches.h"
+#include "removal/shared/window_station.h"
 #include "res/messages.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOW) == 68, "the 32-bit start-up info");
@@ -31,9 +35,15 @@ namespace {
 // at once and checked to be what was made: the handle, without delete sharing, keeps it
 // from being renamed or replaced until the copy is running. INVALID_HANDLE_VALUE when no
 // such directory can be had.
-ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir) {
+// Unelevated (elevated false), the runner is given full control too, as the launcher
+// and its copy must be able to make and change what is in it.
+ScopedHandle MakePrivateDirectory(const char* tempDir, char* dir, bool elevated) {
+  char access[sizeof kPrivateAccess + 32 + SECURITY_MAX_SID_SIZE * 4];
+  RunnerAccount account;
+  PSID runner = elevated ? nullptr : ReadRunnerAccount(&account);
   ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kPrivateAccess, SDDL_REVISION_1,
+  if ((!elevated && !runner) || !FormatPrivateAccess(runner, access, sizeof access) ||
+      !ConvertStringSecurityDescriptorToSecurityDescriptorA(access, SDDL_REVISION_1,
                                                             descriptor.Receive(), nullptr))
     return ScopedHandle();
   SECURITY_ATTRIBUTES security = {sizeof security, descriptor.Get(), FALSE};
@@ -159,17 +169,32 @@ bool StartCopy(const char* copyPath, HANDLE guard, wchar_t* commandLine, const c
   return same;
 }
 
+// Unelevated, the launcher may not schedule deletions at restart: a RunOnce value of the
+// user's, named for the private directory, deletes that directory (the copy in it too)
+// when the user next logs on. False when it cannot be written.
+bool ScheduleLogonCleanUp(const char* dir) {
+  char command[MAX_PATH + 64];
+  const char* name = dir + strlen(dir);
+  while (name > dir && name[-1] != '\\') --name;
+  return FormatBounded(command, sizeof command,
+                       "\"%%SystemRoot%%\\System32\\cmd.exe\" /c rd /s /q \"%s\"", dir) &&
+         RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                         name, REG_EXPAND_SZ, command,
+                         static_cast<DWORD>(strlen(command) + 1)) == ERROR_SUCCESS;
+}
+
 // Copies this program into a private directory and starts the copy suspended, then
-// schedules both for deletion at the next restart and lets the copy run; the copy's
-// process into *copy. False when any step fails, and then no copy is left, nor its
-// directory unless a deletion at restart already names it.
+// schedules both for deletion (at the next restart; unelevated, at the user's next logon)
+// and lets the copy run; the copy's process into *copy. False when any step fails, and
+// then no copy is left, nor its directory unless a deletion already names it.
 bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle* copy) {
+  bool elevated = RunsElevated();
   char tempDir[MAX_PATH], dir[MAX_PATH], copyPath[MAX_PATH];
   wchar_t ownPath[MAX_PATH];
   if (!GetSystemTempDirectory(tempDir)) return false;
   DWORD n = GetModuleFileNameW(nullptr, ownPath, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return false;
-  ScopedHandle held = MakePrivateDirectory(tempDir, dir);
+  ScopedHandle held = MakePrivateDirectory(tempDir, dir, elevated);
   if (!held.Valid()) return false;
   DWORD tick = GetTickCount();
   int draws[9];
@@ -183,8 +208,11 @@ bool PrepareAndStart(wchar_t* copyCommandLine, LauncherLink* link, ScopedHandle*
   // The copy cannot delete itself, and the user's own programs may not: the system
   // deletes it, then its directory, when the computer restarts. Scheduled only once the
   // copy is there to run, so no entry is left for a copy that never ran.
-  bool copyScheduled = started && MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  bool dirScheduled = copyScheduled && MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  bool copyScheduled =
+      started && (elevated ? MoveFileExA(copyPath, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE
+                           : ScheduleLogonCleanUp(dir));
+  bool dirScheduled =
+      copyScheduled && (!elevated || MoveFileExA(dir, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   bool ok = dirScheduled && ResumeThread(process.hThread) != static_cast<DWORD>(-1);
   if (started && !ok) EndSuspendedCopy(&process);
   guard.Reset();
@@ -239,6 +267,20 @@ int Refuse(bool showBox, const char* text, int code) {
   return code;
 }
 
+// A run that may show no prompt, for a list that needs an elevated run: nothing is done,
+// and a /LOG says why, opened as removal mode opens it.
+int RefuseUnprompted(const Switches& switches, bool hidden) {
+  RunLog log;
+  char text[512 + kUtf8PathBytes];
+  if (!StartRunLog(switches, hidden, &log, text, sizeof text)) return kExitLogRefused;
+  log.Line(
+      "Nothing was removed: the removal needs administrator rights, as the list is a "
+      "per-machine install, and this run may show no prompt to ask for them",
+      nullptr);
+  EndRunLog(&log, kExitElevationRequired);
+  return kExitElevationRequired;
+}
+
 }  // namespace
 
 int LauncherMode(const char* commandLine) {
@@ -248,7 +290,19 @@ int LauncherMode(const char* commandLine) {
     FormatUnknownSwitch(switches, text, sizeof text);
     return Refuse(ShowsBoxes(switches), text, kExitBadSwitch);
   }
+  // On a station nobody sees, no window could be answered: the run is a /VERYSILENT one.
+  bool hidden = !OnVisibleStation();
+  if (hidden) switches.quietness = Quietness::VerySilent;
   bool ask = ShowsBoxes(switches);
+  // A per-machine list is removed by an elevated run only: this program's file, started
+  // again with elevation, asks, locks and copies; this one waits for it. The one started
+  // so never asks again: without elevation still (no prompt where UAC is off) it goes on
+  // with the rights it has.
+  if (!switches.elevated && !RunsElevated() && ListNeedsElevation(switches.rest)) {
+    if (switches.quietness == Quietness::VerySilent) return RefuseUnprompted(switches, hidden);
+    int code = RunElevatedAgain(commandLine);
+    return code < 0 ? Refuse(ask, msg::kPrepareFailed, kExitFatal) : code;
+  }
   // Taken before the question, so a second start for this file is told at once; the copy
   // takes the same object while this process waits for it, and keeps it to its end.
   // Without the lock (see its problem) the copy, which has a log, tells why.

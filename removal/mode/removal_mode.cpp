@@ -7,9 +7,11 @@
 #include "base/wide_text.h"
 #include "removal/core/run_end.h"
 #include "removal/dialog/uninstall_dialog.h"
+#include "removal/log/log_opening.h"
 #include "removal/shared/exit_codes.h"
 #include "removal/shared/removal_lock.h"
 #include "removal/shared/switches.h"
+#include "removal/shared/window_station.h"
 #include "removal/unattended/unattended_run.h"
 #include "res/messages.h"
 
@@ -42,14 +44,6 @@ HANDLE OpenParentProcess() {
   return owner.Release();
 }
 
-namespace {
-
-const char* QuietnessName(Quietness q) {
-  return q == Quietness::VerySilent ? "/VERYSILENT" : q == Quietness::Silent ? "/SILENT" : "none";
-}
-
-}  // namespace
-
 int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
   Switches switches;
   RunLog log;
@@ -65,27 +59,12 @@ int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
     FormatUnknownSwitch(switches, text, sizeof text);
     return StopRun(settings, nullptr, text, kExitBadSwitch);
   }
-  char logPath[kUtf8PathBytes] = "";
-  // A path too long to hold is never cut to another file's name: it is refused too.
-  bool logFits = !switches.logPath || switches.logPathLength < kUtf8PathBytes;
-  if (switches.logPath)
-    lstrcpynA(logPath, switches.logPath,
-              static_cast<int>(logFits ? switches.logPathLength + 1 : kUtf8PathBytes));
-  RunLog::Opening opening = RunLog::NotOpened;
-  if (switches.log) opening = logFits ? log.Open(logPath[0] ? logPath : nullptr) : RunLog::Refused;
-  if (opening == RunLog::Refused || opening == RunLog::OtherOwner) {
-    char text[512 + kUtf8PathBytes];
-    FormatBounded(text, sizeof text,
-                  opening == RunLog::OtherOwner ? msg::kLogOtherOwner : msg::kLogRefused, logPath);
+  // On a station nobody sees, no window could be answered: the run is a /VERYSILENT one.
+  bool hidden = !OnVisibleStation();
+  if (hidden) switches.quietness = settings.quietness = Quietness::VerySilent;
+  char text[512 + kUtf8PathBytes];
+  if (!StartRunLog(switches, hidden, &log, text, sizeof text))
     return StopRun(settings, nullptr, text, kExitLogRefused);
-  }
-  log.Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness),
-           nullptr);
-  if (switches.noRestart)
-    log.Line(
-        "/NORESTART: this program never restarts the computer; exit code 3010 says when a "
-        "restart would complete the removal",
-        nullptr);
 
   ScopedHandle parentOwner(OpenParentProcess());
   HANDLE parent = parentOwner.Get();
@@ -114,8 +93,6 @@ int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
                ? RemoveUnattended(switches.rest, settings)
                : RemoveWithDialog(instance, switches.rest, settings);
   }
-  char end[64];
-  FormatBounded(end, sizeof end, "Removal ended; exit code %d", code);
-  log.Line(end, nullptr);
+  EndRunLog(&log, code);
   return code;
 }

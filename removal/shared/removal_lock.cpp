@@ -5,6 +5,7 @@
 
 #include "base/bounded_format.h"
 #include "base/scoped_local.h"
+#include "base/system_places.h"
 #include "base/wide_text.h"
 
 /* How the name is kept from other programs:
@@ -17,6 +18,12 @@
  * out, an object of another type) was put there by someone else: it neither stops the
  * removal nor is taken for one, and the removal runs without the guard, saying so in
  * its log.
+ *
+ * A run without elevation cannot name Administrators as the owner, nor make an object in
+ * the global namespace on every system: it uses the session's ("Local\\") with an object
+ * it owns, which the runner, SYSTEM and Administrators may use; an object found there
+ * counts as another removal when its owner is one of those three. Any other account
+ * would have to run in this session to name it.
  *
  * A private namespace bounded by the Administrators group would keep the name out of
  * reach altogether, but once the process that made a namespace has closed it, no other
@@ -49,15 +56,15 @@ void FoldedFullPath(const char* path, char* out) {
   if (!ToUtf8(folded, -1, out, kUtf8PathBytes)) lstrcpynA(out, path, kUtf8PathBytes);
 }
 
-// True when the object's owner is Administrators or SYSTEM.
-bool MadeByAnAdministrator(HANDLE object) {
+// True when the object's owner is Administrators or SYSTEM, or runner when not null.
+bool MadeByAnAdministrator(HANDLE object, PSID runner) {
   PSID owner = nullptr;
   ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;  // holds what owner points into
   if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                       nullptr, nullptr, descriptor.Receive()) != ERROR_SUCCESS)
     return false;
   return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                   IsWellKnownSid(owner, WinLocalSystemSid));
+                   IsWellKnownSid(owner, WinLocalSystemSid) || (runner && EqualSid(owner, runner)));
 }
 
 }  // namespace
@@ -67,7 +74,7 @@ void RemovalLockName(const char* infoPath, char* out) {
   FoldedFullPath(infoPath, folded);
   char name[kLockNameBuffer];
   FormatLockName(folded, name);
-  FormatBounded(out, kLockObjectBuffer, "Global\\%s", name);
+  FormatBounded(out, kLockObjectBuffer, RunsElevated() ? "Global\\%s" : "Local\\%s", name);
 }
 
 LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
@@ -75,9 +82,19 @@ LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
   problem_[0] = '\0';
   char name[kLockObjectBuffer];
   RemovalLockName(infoPath, name);
+  // Unelevated, the object is the runner's own, in the session's namespace.
+  RunnerAccount account;
+  PSID runner = RunsElevated() ? nullptr : ReadRunnerAccount(&account);
+  ScopedLocal<char*> sidText;
+  char access[sizeof kObjectAccess + 32 + SECURITY_MAX_SID_SIZE * 8];
+  if (runner &&
+      (!ConvertSidToStringSidA(runner, sidText.Receive()) ||
+       !FormatBounded(access, sizeof access, "O:%sD:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GA;;;%s)",
+                      sidText.Get(), sidText.Get())))
+    return Unguarded("its access list cannot be made", GetLastError());
   ScopedLocal<PSECURITY_DESCRIPTOR> descriptor;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kObjectAccess, SDDL_REVISION_1,
-                                                            descriptor.Receive(), nullptr))
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          runner ? access : kObjectAccess, SDDL_REVISION_1, descriptor.Receive(), nullptr))
     return Unguarded("its access list cannot be made", GetLastError());
   SECURITY_ATTRIBUTES security = {sizeof security, descriptor.Get(), FALSE};
   object_.Reset(CreateMutexA(&security, FALSE, name));
@@ -89,7 +106,7 @@ LockResult RemovalLock::Take(const char* infoPath, HANDLE launcher) {
     return Unguarded("its object cannot be made", error);
   }
   if (error != ERROR_ALREADY_EXISTS) return LockResult::Taken;
-  if (!MadeByAnAdministrator(object_.Get()))
+  if (!MadeByAnAdministrator(object_.Get(), runner))
     return Unguarded("another program without administrator rights holds its name", 0);
   // The launcher took the object before it started this copy and keeps it until this
   // copy has reported or ended: while it runs, the object of this name is its own.

@@ -1,9 +1,9 @@
 #pragma once
-// One removal of an application at a time, machine-wide: RemovalLock holds a named
-// object whose name comes from the information file's full, case-folded path. The
-// launcher takes it before it asks anything; its copy opens the same object by name while
-// the launcher still holds it and waits, so it is never free in between, and the copy
-// keeps it until it ends. Removals of different applications use different names.
+// One removal of an application at a time, machine-wide (session-wide for a run without
+// elevation): RemovalLock holds a named object whose name comes from the information
+// file's full, case-folded path. The launcher takes it before it asks anything; its copy opens the
+// same object by name while the launcher still holds it and waits, so it is never free in between,
+// and the copy keeps it until it ends. Removals of different applications use different names.
 
 #include <windows.h>
 
@@ -16,8 +16,9 @@ enum class LockResult {
   Unguarded,  // it cannot be had (Problem() says why); the removal goes on without it
 };
 
-// The object's full name for the information file at infoPath (UTF-8) ("Global\" and the name
-// of lock_name.h) into out (kLockObjectBuffer bytes).
+// The object's full name for the information file at infoPath (UTF-8) ("Global\", or
+// "Local\" for a process without elevation, and the name of lock_name.h) into out
+// (kLockObjectBuffer bytes).
 constexpr size_t kLockObjectBuffer = kLockNameBuffer + 7;
 void RemovalLockName(const char* infoPath, char* out);
 

@@ -45,6 +45,8 @@ bool ParseSwitches(const char* text, Switches* out) {
       out->suppressBoxes = true;
     } else if (Named(p, n, "/NORESTART")) {
       out->noRestart = true;
+    } else if (Named(p, n, "/ELEVATED")) {
+      out->elevated = true;
     } else if (Named(p, n, "/SP-") || Named(p, n, "/NOCANCEL")) {
       // Nothing to change: no start-up prompt is ever shown, and once the removal runs
       // neither Escape nor closing the dialog stops it.

@@ -5,8 +5,10 @@
 // directory) or /LOG="path". The switches that deployment tools pass to every uninstaller
 // by habit are accepted too: /SUPPRESSMSGBOXES (no message box: a silent run's answers),
 // /NORESTART (this program never restarts the computer; noted in the log), and /SP- and
-// /NOCANCEL, which change nothing here. Everything after them is the path, taken as it
-// always was. No Windows calls, so the grammar is tested on the host.
+// /NOCANCEL, which change nothing here. /ELEVATED is the program's own, internal: the
+// launcher puts it before the line it starts itself with elevated, so that one never asks
+// again. Everything after them is the path, taken as it always was. No Windows calls, so the
+// grammar is tested on the host.
 
 #include <cstddef>
 
@@ -17,6 +19,7 @@ struct Switches {
   bool log = false;
   bool suppressBoxes = false;     // /SUPPRESSMSGBOXES
   bool noRestart = false;         // /NORESTART
+  bool elevated = false;          // /ELEVATED (internal): already asked for elevation
   const char* logPath = nullptr;  // /LOG="path" or /LOG=path: the path, not terminated
   size_t logPathLength = 0;
   const char* rest = nullptr;     // the path and whatever follows it

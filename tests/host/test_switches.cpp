@@ -14,6 +14,7 @@ struct Case {
   const char* rest;
   bool suppressBoxes = false;
   bool noRestart = false;
+  bool elevated = false;
 };
 
 TEST(Switches, LeadingSwitchesThenThePathAsItAlwaysWas) {
@@ -41,6 +42,11 @@ TEST(Switches, LeadingSwitchesThenThePathAsItAlwaysWas) {
        "C:\\u.dat /NORESTART", true, false},
       // Only leading switches count: what follows the path is the path's.
       {"C:\\u.dat /S", Quietness::Interactive, false, nullptr, "C:\\u.dat /S"},
+      // The launcher's own switch before the line it was given, for its elevated start.
+      {"/ELEVATED /VERYSILENT C:\\u.dat", Quietness::VerySilent, false, nullptr, "C:\\u.dat", false,
+       false, true},
+      {"/elevated C:\\u.dat /ELEVATED", Quietness::Interactive, false, nullptr,
+       "C:\\u.dat /ELEVATED", false, false, true},
   };
   for (const Case& c : cases) {
     Switches s;
@@ -53,6 +59,7 @@ TEST(Switches, LeadingSwitchesThenThePathAsItAlwaysWas) {
     EXPECT_STREQ(s.rest, c.rest) << c.line;
     EXPECT_EQ(s.suppressBoxes, c.suppressBoxes) << c.line;
     EXPECT_EQ(s.noRestart, c.noRestart) << c.line;
+    EXPECT_EQ(s.elevated, c.elevated) << c.line;
   }
 }
 
@@ -90,6 +97,7 @@ TEST(Switches, AnUnknownSwitchIsNamed) {
       {"/SP-- C:\\u.dat", "/SP--"},
       {"/SUPPRESSMSGBOX C:\\u.dat", "/SUPPRESSMSGBOX"},
       {"/VERYSILENT /NORESTART=1 C:\\u.dat", "/NORESTART=1"},
+      {"/ELEVATE C:\\u.dat", "/ELEVATE"},
   };
   for (const auto& c : cases) {
     Switches s;

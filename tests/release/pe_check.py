@@ -5,9 +5,10 @@ Usage: pe_check.py --machine i386|x86-64 [--shipped] [--forbid TEXT]... FILE
 
 Checks that FILE is a PE image for the machine, of the GUI subsystem, importing system
 DLLs only, without the import libraries' link-time glue, marked for ASLR (with its relocations kept), DEP and terminal-server awareness
-(a PE32 also as having no structured exception handlers), with read-only constant data
-that holds the import tables, its headers packed into 0x200 bytes (no DOS stub) with a
-right checksum if it has one, carrying manifest 1, with every resource in language 1033. --shipped adds what the
+(a PE32 also as having no structured exception handlers and its whole stack committed), with
+read-only constant data that holds the import tables, its headers packed into 0x200 bytes
+(no DOS stub) with a right checksum if it has one, carrying manifest 1 (which asks for no
+elevation: asInvoker), with every resource in language 1033. --shipped adds what the
 program that goes to users must also be: at most 64 KiB, no debug sections, directory or
 symbol table, and none of the --forbid texts (build-machine paths) anywhere in its
 bytes. Prints one PASS or FAIL line
@@ -319,8 +320,12 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
         if [(r[1], r[2]) for r in manifests] == [(1, LANG_EN_US)]:
             try:
                 root = ElementTree.fromstring(manifests[0][4])
-                manifest_ok = root.tag.endswith("assembly")
-                detail = "manifest 1, language 1033, root <%s>" % root.tag
+                # The launcher asks for elevation itself, only for a per-machine list: a
+                # manifest that asked for it would make every run elevated.
+                levels = [e.get("level") for e in root.iter()
+                          if e.tag.endswith("}requestedExecutionLevel")]
+                manifest_ok = root.tag.endswith("assembly") and levels == ["asInvoker"]
+                detail = "manifest 1, language 1033, root <%s>, levels %s" % (root.tag, levels)
             except ElementTree.ParseError as error:
                 detail = "manifest 1 is not XML: %s" % error
         elif manifests:

@@ -205,6 +205,17 @@ class ReleaseChecks(unittest.TestCase):
             d.data[at:at + 1] = b"#"  # no longer XML
             self.assertEqual(failed(d.data, machine), ["manifest"])
 
+    def test_a_manifest_that_asks_for_elevation_fails(self):
+        given = b'level="asInvoker" uiAccess="false"'
+        for machine, d in self.each():
+            manifest = [r for r in d.image.resources() if r[0] == pe_check.RT_MANIFEST][0]
+            self.assertIn(given, manifest[4])
+            at = bytes(d.data).find(manifest[4]) + manifest[4].find(given)
+            # Padded with blanks to the same length, so the XML stays whole and nothing moves.
+            for level in (b'level="highestAvailable"', b'level="requireAdministrator"'):
+                d.data[at:at + len(given)] = level.ljust(len(given))
+                self.assertEqual(failed(d.data, machine), ["manifest"])
+
     def test_debug_sections_a_symbol_table_and_build_paths_fail_the_shipped_program(self):
         for machine, d in self.each():
             section = d.image.optional + struct.unpack_from("<H", d.data, d.image.pe + 4 + 16)[0]

@@ -386,7 +386,7 @@ std::string Attribute(const std::string& xml, const std::string& element,
   return std::regex_search(xml, m, tag) ? m[1].str() : "";
 }
 
-TEST(Manifest, AsksForAdministratorAndDeclaresVistaAndSeven) {
+TEST(Manifest, AsksForNoElevationAndDeclaresVistaAndSeven) {
   std::vector<uint8_t> bytes = ResourceBytes(MAKEINTRESOURCEA(24), 1);
   ASSERT_FALSE(bytes.empty());
   std::string xml(bytes.begin(), bytes.end());
@@ -399,7 +399,7 @@ TEST(Manifest, AsksForAdministratorAndDeclaresVistaAndSeven) {
                                std::regex("([A-Za-z0-9]+\\.)+reruzove")))
       << Attribute(xml, "assemblyIdentity", "name");
   EXPECT_EQ(Attribute(xml, "trustInfo", "xmlns"), "urn:schemas-microsoft-com:asm.v2");
-  EXPECT_EQ(Attribute(xml, "requestedExecutionLevel", "level"), "requireAdministrator");
+  EXPECT_EQ(Attribute(xml, "requestedExecutionLevel", "level"), "asInvoker");
   EXPECT_EQ(Attribute(xml, "requestedExecutionLevel", "uiAccess"), "false");
   EXPECT_EQ(Attribute(xml, "compatibility", "xmlns"), "urn:schemas-microsoft-com:compatibility.v1");
   std::set<std::string> systems;

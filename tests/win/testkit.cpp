@@ -1,5 +1,6 @@
 #include "testkit.h"
 
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -91,6 +92,79 @@ bool Child::Start(const std::string& application, const std::string& commandLine
   process_ = pi.hProcess;
   pid_ = pi.dwProcessId;
   return true;
+}
+
+bool Child::StartOn(const char* desktop, const std::string& application,
+                    const std::string& commandLine) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.lpDesktop = const_cast<char*>(desktop);
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  if (!CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
+bool Child::StartLimited(const std::string& application, const std::string& commandLine,
+                         const char* desktop) {
+  HANDLE own = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &own)) return false;
+  TOKEN_LINKED_TOKEN linked = {};
+  DWORD size = 0;
+  bool got = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size) != FALSE;
+  CloseHandle(own);
+  if (!got) return false;
+  HANDLE primary = nullptr;
+  bool made = DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
+                               TokenPrimary, &primary) != FALSE;
+  CloseHandle(linked.LinkedToken);
+  if (!made) return false;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.lpDesktop = const_cast<char*>(desktop);
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  bool started = CreateProcessAsUserA(primary, application.c_str(), line.data(), nullptr, nullptr,
+                                      FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+  CloseHandle(primary);
+  if (!started) return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
+int ElevationTypeOf(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return 0;
+  TOKEN_ELEVATION_TYPE type = {};
+  DWORD size = 0;
+  bool read = GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) != FALSE;
+  CloseHandle(token);
+  return read ? static_cast<int>(type) : 0;
+}
+
+std::string RunnerSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return "";
+  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  std::string result;
+  char* text = nullptr;
+  if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+    result = text;
+    LocalFree(text);
+  }
+  CloseHandle(token);
+  return result;
 }
 
 bool Child::StartWide(const std::wstring& application, const std::wstring& commandLine) {

@@ -40,8 +40,20 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   // Starts a process with this exact command line (the first token names the program).
+  // A test program runs elevated (its manifest asks for it), and the process it starts
+  // has its full token, as a deployment tool's start would.
   bool Start(const std::string& application, const std::string& commandLine,
              const char* currentDir = nullptr);
+  // The same with the test's limited token, as a user's own start without elevation:
+  // the elevated token's linked one (TokenLinkedToken), made primary, given to
+  // CreateProcessAsUser. Wine 10 gives every process a limited token and swaps in the
+  // full one for a manifest that asks for administrator rights or for "runas", without a
+  // prompt; its linked token of a full one is the limited one, and a process started with
+  // it reads as limited (TokenElevationTypeLimited). desktop: lpDesktop, or null.
+  bool StartLimited(const std::string& application, const std::string& commandLine,
+                    const char* desktop = nullptr);
+  // As Start, on another desktop ("station\\desktop").
+  bool StartOn(const char* desktop, const std::string& application, const std::string& commandLine);
   // The same through the wide call, for names beyond the ANSI code page.
   bool StartWide(const std::wstring& application, const std::wstring& commandLine);
   // Waits for the process to end; returns its exit code, or STILL_ACTIVE on time-out.
@@ -60,6 +72,12 @@ class Child {
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };
+
+// The elevation of a process's token (TokenElevationType: TokenElevationTypeDefault,
+// Full or Limited); 0 when it cannot be read.
+int ElevationTypeOf(HANDLE process);
+// This test process's account SID as text.
+std::string RunnerSid();
 
 // Every time bound of this kit (Child's waits, WaitUntil and the waits built on it) is
 // taken times RZ_TEST_TIME_SCALE, a whole number from 1 to 100 (1 when unset): the

@@ -28,7 +28,9 @@ function(rz_win_test name)
     set(T_TIMEOUT 300)
   endif()
   if(WIN32)
-    add_executable(${name} ${T_SOURCES})
+    # Every test program runs elevated (elevated_test.rc); the tests start the program
+    # unelevated only where they say so.
+    add_executable(${name} ${T_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/elevated_test.rc)
     target_link_libraries(${name} PRIVATE rz_testkit rz_win gtest gtest_main)
     target_compile_options(${name} PRIVATE ${RZ_WARNINGS})
     target_link_options(${name} PRIVATE -static)
@@ -81,6 +83,7 @@ rz_win_test(win_removal_tests SOURCES test_removal.cpp test_restart_safety.cpp t
             test_other_user.cpp STARTS_PROGRAM
             LINKS rzlink/app/data=../victim rzlink/app/linked.txt=../victim/target.txt)
 rz_win_test(win_relaunch_tests SOURCES test_launcher.cpp test_copy_restart.cpp STARTS_PROGRAM)
+rz_win_test(win_elevation_tests SOURCES test_elevation.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
 rz_win_test(win_item_action_tests SOURCES test_item_actions.cpp test_scoped_local.cpp
             test_stack_depth.cpp)
