@@ -81,7 +81,7 @@ rz_win_test(win_removal_tests SOURCES test_removal.cpp test_restart_safety.cpp t
             LINKS rzlink/app/data=../victim rzlink/app/linked.txt=../victim/target.txt)
 rz_win_test(win_relaunch_tests SOURCES test_launcher.cpp test_copy_restart.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
-rz_win_test(win_item_action_tests SOURCES test_item_actions.cpp test_scoped_local.cpp
+rz_win_test(win_item_action_tests SOURCES test_item_actions.cpp test_list_trust.cpp test_scoped_local.cpp
             test_stack_depth.cpp)
 if(WIN32)
   target_compile_definitions(win_item_action_tests PRIVATE RZ_STACK_RESERVE=${RZ_STACK_RESERVE})
