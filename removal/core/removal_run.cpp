@@ -1,8 +1,10 @@
 #include "removal/core/removal_run.h"
 
 #include "base/bounded_format.h"
+#include "base/system_places.h"
 #include "removal/core/info_loading.h"
 #include "removal/core/run_end.h"
+#include "removal/passes/programs_folder.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"
 
@@ -45,17 +47,33 @@ int Stop(const RunSettings& settings, RunFrontEnd* frontEnd, const char* text,
   return code;
 }
 
+// Why the list is taken for the user's, by ListTrust after Trusted.
+const char* const kChangeableBy[] = {"owner", "access entry", "descriptor unreadable"};
+
 }  // namespace
 
 int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd* frontEnd) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  LoadResult loaded = LoadInfoFile(infoPath, &block, &size);
+  ListTrust trust = ListTrust::Unreadable;
+  LoadResult loaded = LoadInfoFile(infoPath, &block, &size, &trust);
   if (loaded != LoadResult::Loaded)
     return Stop(settings, frontEnd,
                 loaded == LoadResult::NotFound ? nullptr : LoadFailureText(loaded), infoPath);
   UninstallInfo info = ReadUninstallInfo(block, size);
   if (frontEnd) frontEnd->OnListRead(info);
+  // A list that another account than the administrators' can change steers no run that
+  // account could not make itself: elevated, or as another account than the installing
+  // user. It is then the user's list, acted on only in the user's own places.
+  wchar_t profile[MAX_PATH];
+  const wchar_t* userProfile = nullptr;
+  if (trust != ListTrust::Trusted &&
+      (RunsElevated() || (info.installUser && !RunnerIs(info.installUser)))) {
+    userProfile = ProfileDirectory(profile) ? profile : L"";
+    settings.log->Line("Other accounts can change the list (",
+                       kChangeableBy[static_cast<int>(trust) - 1],
+                       "): only the user's own items are removed", nullptr);
+  }
   bool damaged = info.damage != Damage::None;
   if (damaged) {
     char line[128];
@@ -65,7 +83,7 @@ int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd*
   }
   CoreObserver observer(settings, frontEnd, damaged);
   RunTotals totals;
-  if (!RemoveInPasses(info, infoPath, &observer, &totals, settings.launcherPath))
+  if (!RemoveInPasses(info, infoPath, &observer, &totals, settings.launcherPath, userProfile))
     return Stop(settings, frontEnd, msg::kNoMemory, infoPath);
   Completion completion = CompletionOf(totals, damaged);
   if (frontEnd) frontEnd->OnEnd(completion, totals);

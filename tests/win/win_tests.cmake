@@ -93,6 +93,7 @@ rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp test_last_files.cpp)
 rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp test_path_rules.cpp test_user_places.cpp
+            test_list_trust_runs.cpp
             STARTS_PROGRAM STAGE shell_handler.dll shell_handler32.dll
             LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere FOREIGN rzlog/foreign.log)
 
