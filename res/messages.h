@@ -61,4 +61,10 @@ inline constexpr const char kLogOtherOwner[] =
     "Uninstall will not write its log to %s: the file there belongs to another account.  "
     "Nothing was removed.";
 
+// After an item's path or key, in the failure box and the log: an item the run refused
+// because it lies outside the installing user's own places while that user can change the
+// list.
+inline constexpr const char kNotUsersOwn[] =
+    " is outside the user's own folders and the list can be changed by that user";
+
 }  // namespace msg

@@ -6,12 +6,12 @@
 #include "base/wide_text.h"
 #include "res/messages.h"
 
-LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
+LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size, ListTrust* trust) {
   *block = nullptr;
   *size = 0;
   wchar_t wide[MAX_PATH];
   ScopedHandle file(ToWide(CP_UTF8, path, wide, MAX_PATH)
-                        ? CreateFileW(wide, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                        ? CreateFileW(wide, GENERIC_READ | READ_CONTROL, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr)
                         : INVALID_HANDLE_VALUE);
   if (!file.Valid()) {
@@ -30,6 +30,7 @@ LoadResult LoadInfoFile(const char* path, uint8_t** block, uint32_t* size) {
   if (!data) return LoadResult::NoMemory;
   DWORD read = 0;
   bool ok = ReadFile(file.Get(), data, bytes, &read, nullptr) && read == bytes;
+  if (ok && trust) *trust = JudgeListFile(file.Get());
   file.Reset();
   if (!ok) {
     free(data);

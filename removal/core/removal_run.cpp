@@ -1,10 +1,12 @@
 #include "removal/core/removal_run.h"
 
 #include "base/bounded_format.h"
+#include "base/system_places.h"
 #include "base/wide_text.h"
 #include "removal/core/info_loading.h"
 #include "removal/core/run_end.h"
 #include "removal/items/installing_user.h"
+#include "removal/passes/programs_folder.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"
 
@@ -58,17 +60,37 @@ void LogUser(const RunSettings& settings, const InstallingUser& user, const char
   if (user.Loaded()) settings.log->Line("Loaded the registry of ", sid, " for the run", nullptr);
 }
 
+// Why the list is taken for the user's, by ListTrust after Trusted.
+const char* const kChangeableBy[] = {"owner", "access entry", "descriptor unreadable"};
+
 }  // namespace
 
 int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd* frontEnd) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  LoadResult loaded = LoadInfoFile(infoPath, &block, &size);
+  ListTrust trust = ListTrust::Unreadable;
+  LoadResult loaded = LoadInfoFile(infoPath, &block, &size, &trust);
   if (loaded != LoadResult::Loaded)
     return Stop(settings, frontEnd,
                 loaded == LoadResult::NotFound ? nullptr : LoadFailureText(loaded), infoPath);
   UninstallInfo info = ReadUninstallInfo(block, size);
   if (frontEnd) frontEnd->OnListRead(info);
+  // Owns the hives loaded for the run: unloaded as it goes, on every path.
+  InstallingUser user;
+  user.Open(info.installUser);
+  LogUser(settings, user, info.installUser);
+  // A list that another account than the administrators' can change steers no run that
+  // account could not make itself: elevated, or as another account than the installing
+  // user. It is then the user's list, acted on only in the user's own places.
+  wchar_t profile[MAX_PATH];
+  const wchar_t* userProfile = nullptr;
+  if (trust != ListTrust::Trusted &&
+      (RunsElevated() || (info.installUser && !RunnerIs(info.installUser)))) {
+    userProfile = user.IsOther() ? user.Profile() : ProfileDirectory(profile) ? profile : L"";
+    settings.log->Line("Other accounts can change the list (",
+                       kChangeableBy[static_cast<int>(trust) - 1],
+                       "): only the user's own items are removed", nullptr);
+  }
   bool damaged = info.damage != Damage::None;
   if (damaged) {
     char line[128];
@@ -76,13 +98,10 @@ int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd*
     settings.log->Line(line, nullptr);
     if (frontEnd) frontEnd->OnDamage(line);
   }
-  // Owns the hives loaded for the run: unloaded as it goes, on every path.
-  InstallingUser user;
-  user.Open(info.installUser);
-  LogUser(settings, user, info.installUser);
   CoreObserver observer(settings, frontEnd, damaged);
   RunTotals totals;
-  if (!RemoveInPasses(info, infoPath, &observer, &totals, settings.launcherPath, &user))
+  if (!RemoveInPasses(info, infoPath, &observer, &totals, settings.launcherPath, &user,
+                      userProfile))
     return Stop(settings, frontEnd, msg::kNoMemory, infoPath);
   if (user.Loaded()) {
     char error[32] = "";

@@ -5,6 +5,7 @@
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
 #include "removal/format/utf8_text.h"
+#include "res/messages.h"
 
 #include <cstring>
 
@@ -118,6 +119,13 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
     if (report.type == REC_STARTMENU_ICON && report.file)
       return AppendLog(log, t, t[0] ? "\\" : "", report.file, why, kNotDeleted, nullptr);
     return AppendLog(log, t, why, kNotDeleted, nullptr);
+  }
+  if (report.outcome == ItemOutcome::Failed && report.error == 0 &&
+      report.refusal == Refusal::NotUsersOwn) {
+    // A key by its root and subkey, as the log names it: the root is what makes it not the user's.
+    const bool key = InRegistryPass(report.type);
+    return AppendLog(log, key ? RootShortName(report.root) : "", key ? "\\" : "", t,
+                     msg::kNotUsersOwn, kNotDeleted, nullptr);
   }
   const RecordType* type = FindRecordType(report.type);
   if (!type || !type->failureText) return true;

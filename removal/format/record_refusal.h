@@ -24,6 +24,8 @@ enum class Refusal {
                        // ends in a dot or blank, which that form leaves as they stand
   ThisMachine,         // a share path that names this machine or an administrative share
   SlashAfterLeadByte,  // an ANSI path whose "/" follows a double-byte lead byte
+  NotUsersOwn,         // an item outside the installing user's own places, in a run that is
+                       // elevated or another account's while that user can change the list
 };
 
 // The Programs folder the Start-menu records are built below, in the encoding of each kind

@@ -21,6 +21,9 @@ bool OwnedByRunnerOrAdministrators(HANDLE handle) {
   if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
                       nullptr, descriptor.Receive()) != ERROR_SUCCESS)
     return false;
-  return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                   IsWellKnownSid(owner, WinLocalSystemSid) || IsRunner(owner));
+  return owner && (IsAdministratorsOrSystem(owner) || IsRunner(owner));
+}
+
+bool IsAdministratorsOrSystem(PSID sid) {
+  return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid);
 }

@@ -12,6 +12,7 @@
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
 #include "removal/items/file_owner.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ void RunLog::Item(const ItemReport& report) {
       FormatBounded(
           why, sizeof why,
           " (refused: the user's shell folders put the Start menu outside this user's profile)");
+    } else if (report.error == 0 && report.refusal == Refusal::NotUsersOwn) {
+      FormatBounded(why, sizeof why, " (refused: it%s)", msg::kNotUsersOwn);
     } else if (report.error == 0) {
       FormatBounded(why, sizeof why, " (refused: the path does not fit or is not allowed)");
     } else {

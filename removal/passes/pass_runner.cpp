@@ -102,8 +102,8 @@ enum Phase { kInPass = 0, kInfoLast = 1, kLauncherLast = 2 };
 class Run {
  public:
   Run(const UninstallInfo& info, const char* infoPath, const char* launcherPath,
-      RemovalObserver* observer, const InstallingUser* user)
-      : info_(info), observer_(observer), user_(user) {
+      RemovalObserver* observer, const InstallingUser* user, const wchar_t* userProfile)
+      : info_(info), observer_(observer), user_(user), userProfile_(userProfile) {
     last_[0].Set(infoPath);
     last_[1].Set(launcherPath);
     // The launcher's copy runs from a directory the launcher made closed to users.
@@ -155,6 +155,22 @@ class Run {
 
   static ActionResult Refused() { return {ItemOutcome::Failed, 0}; }
 
+  // The one rule of a list the installing user can change, in a run that user could not
+  // steer otherwise (elevated, or another account's): an item outside that user's own
+  // places is refused. Files and directories (path_ widened) must lie below the profile
+  // directory as the system reads the path; keys must be HKCU's; Start-menu entries are
+  // acted on only below the user's Programs folder anyway.
+  bool OutsideUsersOwn(const UninstallRecord& record) {
+    if (!userProfile_) return false;
+    if (PassOf(record.type) == RecordPass::Registry) return record.root != kRootCurrentUser;
+    if (PassOf(record.type) != RecordPass::Files && PassOf(record.type) != RecordPass::Directories)
+      return false;
+    DWORD n = GetFullPathNameW(path_, kWidePath, scratch_, nullptr);
+    if (n == 0 || n >= kWidePath) return true;
+    MakePlainForm(scratch_);
+    return !LiesBelow(scratch_, userProfile_);
+  }
+
   // The phase in which a file or directory record, its path widened, is acted on.
   Phase PhaseOf(bool isFile, const wchar_t* path) {
     if (isFile) {
@@ -184,6 +200,10 @@ class Run {
         if (RefusalOf(record, {}, IsAnsiLeadByte) != Refusal::None || !widened ||
             machine_.NamesThisMachine(path_)) {
           Report(record, Refused());
+          return;
+        }
+        if (OutsideUsersOwn(record)) {
+          Report(record, Refused(), Refusal::NotUsersOwn);
           return;
         }
         if (isFile) {
@@ -258,6 +278,10 @@ class Run {
       Report(record, Refused());
       return;
     }
+    if (OutsideUsersOwn(record)) {
+      Report(record, Refused(), Refusal::NotUsersOwn);
+      return;
+    }
     REGSAM view = UsesRegistryView64(record.type) ? KEY_WOW64_64KEY : 0;
     ActionResult result = RemoveKeyItem(record.root, path_, view, user_);
     if (result.outcome == ItemOutcome::Removed && IsClassesKey(record.root, path_))
@@ -323,6 +347,7 @@ class Run {
   const UninstallInfo& info_;
   RemovalObserver* observer_;
   const InstallingUser* user_;
+  const wchar_t* userProfile_;  // null: the list is trusted
   RunTotals totals_;
   RestartSchedule schedule_;
   ShellNotices notices_;
@@ -347,10 +372,11 @@ class Run {
 // The run's path buffers (some 300 KB) live on the heap, in one block, rather than on the
 // stack of the thread that runs the removal.
 bool RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
-                    RunTotals* totals, const char* launcherPath, const InstallingUser* user) {
+                    RunTotals* totals, const char* launcherPath, const InstallingUser* user,
+                    const wchar_t* userProfile) {
   void* memory = malloc(sizeof(Run));
   if (!memory) return false;
-  Run* run = new (memory) Run(info, infoPath, launcherPath, observer, user);
+  Run* run = new (memory) Run(info, infoPath, launcherPath, observer, user, userProfile);
   *totals = run->Go();
   run->~Run();
   free(memory);

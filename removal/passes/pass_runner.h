@@ -40,8 +40,12 @@ class RemovalObserver {
 // Removes the valid part of info in the five passes, the tally of the outcomes into totals.
 // infoPath names the file info was read from; launcherPath, when not null, the launcher that
 // started this run, whose file is removed after OnListDone; both in UTF-8. user, when not
-// null, tells whose HKCU, classes and Start menu the records name. False, with nothing
-// acted on and the observer told nothing, when the run's buffers cannot be had.
+// null, tells whose HKCU, classes and Start menu the records name. userProfile, when not
+// null, makes the list the installing user's: only files and directories below that
+// profile directory (full, no "\" at its end; empty when it cannot be told), HKCU keys
+// and Start-menu entries are acted on, every other item refused (Refusal::NotUsersOwn).
+// False, with nothing acted on and the observer told nothing, when the run's buffers
+// cannot be had.
 bool RemoveInPasses(const UninstallInfo& info, const char* infoPath, RemovalObserver* observer,
                     RunTotals* totals, const char* launcherPath = nullptr,
-                    const InstallingUser* user = nullptr);
+                    const InstallingUser* user = nullptr, const wchar_t* userProfile = nullptr);

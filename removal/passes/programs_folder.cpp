@@ -23,10 +23,10 @@ bool FullForm(const wchar_t* path, wchar_t* out) {
   return true;
 }
 
-// The token's profile directory into out (MAX_PATH characters), through userenv.dll,
-// which the program does not import: loaded by its full path in the system directory,
-// its own imports looked for there first.
-bool ProfileDirectory(wchar_t* out) {
+// The token's profile directory as the system gives it into out (MAX_PATH characters),
+// through userenv.dll, which the program does not import: loaded by its full path in the
+// system directory, its own imports looked for there first.
+bool GivenProfileDirectory(wchar_t* out) {
   static const wchar_t kDll[] = L"\\userenv.dll";
   wchar_t dll[MAX_PATH];
   UINT n = GetSystemDirectoryW(dll, MAX_PATH);
@@ -51,12 +51,17 @@ bool ProfileDirectory(wchar_t* out) {
 
 }  // namespace
 
+bool ProfileDirectory(wchar_t* out) {
+  wchar_t given[MAX_PATH];
+  return GivenProfileDirectory(given) && FullForm(given, out);
+}
+
 ProgramsPlace FindProgramsFolder(wchar_t* out, const wchar_t* profile) {
   out[0] = L'\0';
-  wchar_t own[MAX_PATH], built[MAX_PATH], shell[MAX_PATH], shellFull[MAX_PATH];
+  wchar_t built[MAX_PATH], shell[MAX_PATH], shellFull[MAX_PATH];
   bool other = profile != nullptr;
-  if (!other && ProfileDirectory(own)) profile = own;
-  if (!profile || !profile[0] || !FullForm(profile, built)) return ProgramsPlace::Unknown;
+  if (other ? !profile[0] || !FullForm(profile, built) : !ProfileDirectory(built))
+    return ProgramsPlace::Unknown;
   size_t n = wcslen(built);
   if (n > 0 && built[n - 1] == L'\\') --n;  // a profile at a drive's root
   if (n + kBelowProfileLength >= MAX_PATH) return ProgramsPlace::Unknown;

@@ -20,6 +20,11 @@ enum class ProgramsPlace {
 // place, its shell folders not read.
 ProgramsPlace FindProgramsFolder(wchar_t* out, const wchar_t* profile = nullptr);
 
+// The profile directory of the account the process runs as, full and without a separator
+// at its end (a drive's root keeps its own), into out (MAX_PATH characters); false when it
+// cannot be told.
+bool ProfileDirectory(wchar_t* out);
+
 // True when path (full) lies below folder (full, without a separator at its end) with one
 // part at least after it.
 bool LiesBelow(const wchar_t* path, const wchar_t* folder);

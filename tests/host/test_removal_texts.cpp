@@ -142,12 +142,15 @@ TEST(FailureSummary, LinesByOutcome) {
   }
 
   // A Start-menu entry refused because the user's shell folders put the Start menu
-  // elsewhere is listed, as it is listed; the entries refused for other reasons are not.
+  // elsewhere is listed, as it is listed; the entries refused for other reasons are not. An
+  // item outside the user's own places in a list the user can change is listed by its
+  // path, a key by its root and subkey.
   struct Refused {
     int8_t type;
     const char* file;
     Refusal refusal;
     const char* line;
+    uint32_t root = 0;
   } refused[] = {
       {REC_STARTMENU_ICON, "App.lnk", Refusal::ProgramsElsewhere,
        "App\\App.lnk is not in this user's Start menu, so uninstall did not delete it.\r\n"},
@@ -155,9 +158,16 @@ TEST(FailureSummary, LinesByOutcome) {
        "App is not in this user's Start menu, so uninstall did not delete it.\r\n"},
       {REC_STARTMENU_FOLDER, nullptr, Refusal::NoProgramsFolder, ""},
       {REC_STARTMENU_ICON, "App.lnk", Refusal::TrimmedName, ""},
+      {REC_DIRECTORY, nullptr, Refusal::NotUsersOwn,
+       "App is outside the user's own folders and the list can be changed by that user, so "
+       "uninstall did not delete it.\r\n"},
+      {REC_REGISTRY_KEY_64, nullptr, Refusal::NotUsersOwn,
+       "HKLM\\App is outside the user's own folders and the list can be changed by that user, "
+       "so uninstall did not delete it.\r\n",
+       0x80000002u},
   };
   for (const Refused& r : refused) {
-    ItemReport report = {r.type, "App", r.file, 0, ItemOutcome::Failed, 0, r.refusal};
+    ItemReport report = {r.type, "App", r.file, r.root, ItemOutcome::Failed, 0, r.refusal};
     EXPECT_EQ(AddsFailureLine(report), r.line[0] != 0) << int(r.refusal);
     TextBuffer log;
     if (r.line[0]) EXPECT_TRUE(AppendFailureLine(&log, report));

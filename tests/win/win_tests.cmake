@@ -85,7 +85,7 @@ rz_win_test(win_removal_tests SOURCES test_removal.cpp test_restart_safety.cpp t
 rz_win_test(win_relaunch_tests SOURCES test_launcher.cpp test_copy_restart.cpp STARTS_PROGRAM)
 rz_win_test(win_elevation_tests SOURCES test_elevation.cpp STARTS_PROGRAM)
 rz_win_test(win_dll_search_tests SOURCES test_dll_search.cpp STAGE planted.dll)
-rz_win_test(win_item_action_tests SOURCES test_item_actions.cpp test_scoped_local.cpp
+rz_win_test(win_item_action_tests SOURCES test_item_actions.cpp test_list_trust.cpp test_scoped_local.cpp
             test_stack_depth.cpp)
 if(WIN32)
   target_compile_definitions(win_item_action_tests PRIVATE RZ_STACK_RESERVE=${RZ_STACK_RESERVE})
@@ -97,6 +97,7 @@ rz_win_test(win_resource_tests SOURCES test_resources.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp test_last_files.cpp)
 rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp test_path_rules.cpp test_user_places.cpp
+            test_list_trust_runs.cpp
             STARTS_PROGRAM STAGE shell_handler.dll shell_handler32.dll
             LINKS rzlog/link.log=victim.txt rzlog/folder=elsewhere FOREIGN rzlog/foreign.log)
 

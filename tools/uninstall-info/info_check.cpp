@@ -339,6 +339,7 @@ class Checker {
         return;
       case Refusal::NoProgramsFolder:   // the check is always given a Programs folder
       case Refusal::ProgramsElsewhere:  // a matter of the machine the uninstaller runs on
+      case Refusal::NotUsersOwn:        // a matter of the installed file's access list
         return;
       case Refusal::RootNotAllowed:
         Add(r.offset, Finding::BadRoot, head + "the root is not a predefined key; not removed");
