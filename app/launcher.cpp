@@ -274,8 +274,8 @@ int RefuseUnprompted(const Switches& switches, bool hidden) {
   char text[512 + kUtf8PathBytes];
   if (!StartRunLog(switches, hidden, &log, text, sizeof text)) return kExitLogRefused;
   log.Line(
-      "Nothing was removed: the removal needs administrator rights, as the list is a "
-      "per-machine install, and this run may show no prompt to ask for them",
+      "Nothing was removed: a per-machine install needs administrator rights, and this run "
+      "may show no prompt for them",
       nullptr);
   EndRunLog(&log, kExitElevationRequired);
   return kExitElevationRequired;

@@ -59,7 +59,8 @@ bool RunsElevated() {
 bool RunnerIs(const char* sidText) {
   RunnerAccount account;
   PSID runner = ReadRunnerAccount(&account);
-  ScopedLocal<PSID> named;
-  return runner && ConvertStringSidToSidA(sidText, named.Receive()) &&
-         EqualSid(runner, named.Get());
+  ScopedLocal<char*> text;
+  // A SID's text form is one: the authority and each part in decimal, without zeros before.
+  return runner && ConvertSidToStringSidA(runner, text.Receive()) &&
+         lstrcmpA(text.Get(), sidText) == 0;
 }

@@ -69,9 +69,7 @@ void InstallingUser::Open(const char* sid) {
       lstrcpyW(file, profile_);
       lstrcatW(file, kHiveFiles[hive]);
       result = profileError;
-      if (!profileError && hive == 1 && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
-        result = 0;
-      else if (!profileError) {
+      if (!profileError) {
         BOOLEAN was;
         NTSTATUS status = RtlAdjustPrivilege(kRestorePrivilege, TRUE, FALSE, &was);
         if (status >= 0) status = RtlAdjustPrivilege(kBackupPrivilege, TRUE, FALSE, &was);
@@ -79,6 +77,9 @@ void InstallingUser::Open(const char* sid) {
                             : RegLoadKeyW(HKEY_USERS, name, file);
         loaded_[hive] = result == ERROR_SUCCESS;
         if (loaded_[hive]) result = RegOpenKeyExW(HKEY_USERS, name, 0, KEY_READ, &keys_[hive]);
+        // No file of classes: the account has no store of its own.
+        if (hive == 1 && (result == ERROR_FILE_NOT_FOUND || result == ERROR_PATH_NOT_FOUND))
+          result = 0;
       }
     }
     if (result != ERROR_SUCCESS) keys_[hive] = nullptr;

@@ -247,7 +247,10 @@ class ReleaseChecks(unittest.TestCase):
 
     def test_unpacked_headers_imports_outside_the_constant_data_or_a_wrong_checksum_fail(self):
         for machine, d in self.each():
-            self.assertEqual(failed(linker_layout(d.data), machine), ["packed-headers"])
+            # The linker's layout is 0x200 bytes longer, which may take it past the size
+            # limit too: that check is not the one shown here.
+            unpacked = failed(linker_layout(d.data), machine)
+            self.assertEqual([f for f in unpacked if f != "size"], ["packed-headers"])
             # One section more than the headers hold.
             damaged = Damage(d.data)
             damaged.put16(d.image.pe + 4 + 2, d.image.section_count + 1)

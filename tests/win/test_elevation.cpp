@@ -251,8 +251,8 @@ TEST(Elevation, APerMachineListNeedsAnElevatedRun) {
     std::string text = ReadText(log);
     EXPECT_NE(text.find("Removal of " + q.info + " started; quiet: /VERYSILENT"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("needs administrator rights, as the list is a per-machine install, and "
-                        "this run may show no prompt"),
+    EXPECT_NE(text.find("Nothing was removed: a per-machine install needs administrator rights, "
+                        "and this run may show no prompt for them"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Removal ended; exit code 740"), std::string::npos) << text;

@@ -75,8 +75,10 @@ class Dice {
   uint32_t state_;
 };
 
-// The thresholds of 4 x 4 ordered dithering, 0 to 15.
-constexpr int kDither[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+// The thresholds of ordered dithering, 0 to 15, each row of a period of two pixels: the
+// run-length encoding holds a row of two alternating colours as one run, where the usual
+// 4 x 4 pattern would take a run for every pixel or two.
+constexpr int kDither[4][4] = {{0, 8, 0, 8}, {12, 4, 12, 4}, {2, 10, 2, 10}, {14, 6, 14, 6}};
 
 // True where a mix of `share` sixteenths of one colour puts that colour.
 bool Dithered(int x, int y, int share) { return kDither[y & 3][x & 3] < share; }
@@ -92,7 +94,7 @@ void DrawSky(Canvas* c) {
     for (int x = kLeft; x <= kRight; ++x) c->Set(x, y, Dithered(x, y, share) ? kBlack : kDarkBlue);
   }
   Dice dice(7);
-  for (int i = 0; i < 70; ++i) {
+  for (int i = 0; i < 20; ++i) {
     int x = kLeft + dice.Roll(kRight - kLeft + 1);
     int y = kTop + dice.Roll(kFadeTop - kTop);
     int kind = dice.Roll(10);
@@ -213,12 +215,12 @@ void Dissolve(Canvas* c, const Canvas& sky) {
   constexpr int kSpan = kSheetBottom + 1 - kDissolveTop;
   for (int y = kDissolveTop; y <= kSheetBottom; ++y) {
     int depth = y - kDissolveTop;
-    int gone = depth * depth * 100 / (kSpan * kSpan);  // slowly at first
+    int gone = depth * depth * depth * 100 / (kSpan * kSpan * kSpan);  // slowly at first
     for (int x = kSheetLeft; x <= kSheetRight; ++x) {
       uint8_t p = c->At(x, y);
       if (p == sky.At(x, y) || dice.Roll(100) >= gone) continue;
       c->Set(x, y, sky.At(x, y));
-      if (p == kBlack || dice.Roll(100) >= 40) continue;
+      if (p == kBlack || dice.Roll(100) >= 6) continue;
       int ty = y + dice.Roll(4 + depth);
       int tx = x + dice.Roll(7) - 3;
       if (ty > kBottom || tx < kLeft || tx > kRight) continue;
