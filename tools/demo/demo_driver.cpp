@@ -227,12 +227,15 @@ DWORD WINAPI ShowNote(void* text) {
 
 bool Run::ShotWithNote(const char* stage, HWND dialog) {
   if (interactive_ || !perUser_) return Shot(stage, dialog);
-  std::string text = "Removed without elevation:" + seen_;
+  std::string text = "Read from each process's token while it ran:" + seen_;
   HANDLE thread = CreateThread(nullptr, 0, ShowNote, &text, 0, nullptr);
-  if (!thread) return Shot(stage, dialog);
+  if (!thread) {
+    Fail("cannot show the note below the per-user sample's dialog");
+    return false;
+  }
   HWND note = WaitForWindow(kNoteCaption, "#32770", GetCurrentProcessId(), kStageWait);
-  RECT d, n;
-  bool shown = note && GetWindowRect(dialog, &d) && GetWindowRect(note, &n) &&
+  RECT d;
+  bool shown = note && GetWindowRect(dialog, &d) &&
                SetWindowPos(note, HWND_TOP, d.left, d.bottom + 8, 0, 0,
                             SWP_NOSIZE | SWP_NOACTIVATE);
   bool taken = Shot(stage, dialog, shown ? note : nullptr);
