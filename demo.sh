@@ -3,12 +3,17 @@
 # a sample application in a throwaway Wine prefix, starts its registered UninstallString
 # as Add/Remove Programs does and shows what was removed and what is left.
 #
-# Usage: ./demo.sh [--interactive] [--quiet] [--out DIR]
+# Usage: ./demo.sh [--interactive] [--quiet] [--per-user] [--out DIR]
 #   (default)           headless on a private display: the demo answers Yes and presses
 #                       OK itself and saves a picture of each stage in DIR
 #   --interactive       on your display (DISPLAY must be set): you answer and press OK
 #   --quiet             run the registered QuietUninstallString as a deployment tool
 #                       does, and show its exit code and its log
+#   --per-user          the sample installed for this user alone (%LOCALAPPDATA%\Programs,
+#                       its entry and settings under HKCU, the user's Start menu, a
+#                       per-user scope record naming this account), removed unelevated:
+#                       shows that neither the launcher nor its copy is elevated and
+#                       that everything listed went; pictures named demo-per-user-*
 #   --out DIR           where the pictures go (default build/demo)
 # RZ_DEMO_WIN32, RZ_DEMO_WIN64 and RZ_DEMO_HOST name other build folders to use as they
 # are, without installing or building. The demo shows the shipped PE32 where this kernel
@@ -36,13 +41,15 @@ fi
 
 interactive=0
 quiet=0
+per_user=0
 out=build/demo
 while [ $# -gt 0 ]; do
   case "$1" in
     --interactive) interactive=1 ;;
     --quiet) quiet=1 ;;
     --out) [ $# -ge 2 ] || { echo "demo: --out needs a folder" >&2; exit 2; }; out=$2; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --per-user) per_user=1 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -103,7 +110,11 @@ hand=$WINEPREFIX/drive_c/demo   # C:\demo: the driver and the hand-over files
 mkdir -p "$hand/shots"
 cp "$program" "$driver" "$hand/"
 mkdir -p "$out"
-rm -f "$out"/demo-*.png
+# The per-user run's pictures keep their own names beside the per-machine run's.
+shot_prefix=demo-
+layout_option=
+if [ $per_user -eq 1 ]; then shot_prefix=demo-per-user-; layout_option=--per-user; fi
+rm -f "$out/$shot_prefix"*.png
 
 # Each Windows step runs in the root with its own display and wineserver, in C:\demo: the
 # host's working directory has no drive letter. Interactive, on the user's display, whose
@@ -123,7 +134,7 @@ session() {
 driver_step() { session "$WINE" 'C:\demo\demo_driver.exe' "$@" 2>>"$work/wine.log"; }
 
 say "Installing the sample application"
-driver_step layout || die "the sample could not be laid out"
+driver_step layout $layout_option || die "the sample could not be laid out"
 # Where the information file goes, as the driver registered it, on drive C:.
 info_win=$(cat "$hand/info-path")
 case "$info_win" in 'C:\'*) ;; *) die "the information file is not on drive C: ($info_win)" ;; esac
@@ -171,7 +182,7 @@ shoot() {
   w=$((right + m < 1024 ? right + m - x : 1024 - x))
   h=$((bottom + m < 768 ? bottom + m - y : 768 - y))
   import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" +repage -strip \
-    "$out/demo-$name.png" || die "could not take the picture of stage $name"
+    "$out/$shot_prefix$name.png" || die "could not take the picture of stage $name"
   rm -f "$request"
   : >"$hand/shots/$name.ack"
 }
@@ -191,7 +202,7 @@ done
 [ -f "$hand/result" ] || die "the uninstall did not come to an end (see above)"
 result=$(cat "$hand/result")
 if [ -f "$hand/shots/running.late" ]; then
-  rm -f "$out/demo-running.png"
+  rm -f "$out/${shot_prefix}running.png"
   echo "demo: no picture of the running dialog: the removal was over before it was taken"
 fi
 
@@ -202,7 +213,7 @@ wait "$session" || report=$?
 session=
 [ $report -eq 0 ] || die "the uninstall did not leave what it should"
 case "$result" in
-  failed) die "a failure message stopped the uninstall (pictured in $out/demo-failure.png)" ;;
+  failed) die "a failure message stopped the uninstall (pictured in $out/${shot_prefix}failure.png)" ;;
   stopped) die "a stage of the uninstall did not happen (see above)" ;;
 esac
 
@@ -210,10 +221,10 @@ if [ $interactive -eq 0 ]; then
   say "Pictures of each stage, in $out/"
   if [ "$result" = yes ]; then
     for stage in question finished; do
-      [ -f "$out/demo-$stage.png" ] || die "no picture of the stage $stage"
+      [ -f "$out/$shot_prefix$stage.png" ] || die "no picture of the stage $stage"
     done
   fi
-  (cd "$out" && ls demo-*.png | sed 's/^/  /')
+  (cd "$out" && ls "$shot_prefix"*.png | sed 's/^/  /')
 fi
 echo
 echo "demo: done in $((SECONDS - started)) s"

@@ -3,9 +3,13 @@
 // the copy through each stage (pressing Yes and OK unless a person does), and counts
 // what was removed and what is left.
 //
-//   demo_driver layout   lay out the sample, write sample.manifest
-//   demo_driver run [--interactive]          the uninstall, stage by stage
-//   demo_driver report                       what was removed and what is left
+//   demo_driver layout [--per-user]   lay out the sample (for the machine, or for the
+//                                      user alone), write sample.manifest
+//   demo_driver run [--interactive]   the uninstall, stage by stage, with whether the
+//                                      launcher and the copy run elevated
+//   demo_driver report                what was removed and what is left
+//   demo_driver quiet                 the quiet uninstall, its exit code and its log
+// The verbs after layout act on the sample it laid out.
 //
 // Files of the hand-over with demo.sh live beside this executable (C:\demo\).
 
@@ -86,7 +90,7 @@ bool WriteFileText(const std::string& path, const std::string& text) {
    screen rectangle ("left top right bottom") and waits; demo.sh takes the picture of
    that part of the screen, saves NAME.png and answers with shots\NAME.ack. The window
    stays as it is meanwhile: the driver presses nothing until the answer has come. */
-bool Screenshot(const char* stage, HWND window) {
+bool Screenshot(const char* stage, HWND window, HWND beside = nullptr) {
   // Wine's virtual desktop, with no window manager, leaves the caption of the foreground
   // window drawn as inactive; WM_NCACTIVATE has it drawn as the active one it is.
   SetForegroundWindow(window);
@@ -96,8 +100,9 @@ bool Screenshot(const char* stage, HWND window) {
   // Let the window's thread handle what is queued (painting included) first.
   SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
   Sleep(200);
-  RECT r;
+  RECT r, other;
   GetWindowRect(window, &r);
+  if (beside && GetWindowRect(beside, &other)) UnionRect(&r, &r, &other);
   std::string shots = StageDir() + "shots\\";
   std::string ack = shots + stage + ".ack";
   DeleteFileA(ack.c_str());
@@ -113,6 +118,59 @@ HWND FindBox(DWORD pid) {
   return box && GetDlgItem(box, kMessageBoxText) ? box : nullptr;
 }
 
+// Which sample layout laid out: its file says "per-user" or "per-machine".
+std::string ScopePath() { return StageDir() + "sample-scope"; }
+std::string FirstLine(const std::string& path) {
+  std::string text;
+  FILE* f = fopen(path.c_str(), "r");
+  if (f) {
+    char line[64] = "";
+    if (fgets(line, sizeof line, f)) text = std::string(line, strcspn(line, "\r\n"));
+    fclose(f);
+  }
+  return text;
+}
+SampleApp LaidOutSample() { return DescribeSampleApp(FirstLine(ScopePath()) == "per-user"); }
+
+// Whether a running process is elevated, read from its token through a handle of the
+// process: TokenElevation says whether it is, TokenElevationType which of a split
+// token's halves it holds.
+struct Elevation {
+  bool read = false;
+  bool elevated = false;
+  TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+};
+
+Elevation ElevationOf(DWORD pid) {
+  Elevation result;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return result;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    result.read = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                  GetTokenInformation(token, TokenElevationType, &result.type, sizeof result.type,
+                                      &size);
+    result.elevated = elevation.TokenIsElevated != 0;
+    CloseHandle(token);
+  }
+  CloseHandle(process);
+  return result;
+}
+
+std::string Describe(const Elevation& e) {
+  if (!e.read) return "of unknown elevation (its token cannot be read)";
+  const char* type = e.type == TokenElevationTypeFull      ? "the full one of a split token"
+                     : e.type == TokenElevationTypeLimited ? "the limited one of a split token"
+                                                           : "not split";
+  return std::string(e.elevated ? "elevated" : "not elevated") + " (its token " + type + ")";
+}
+
+// What the run read of each process, for the report: "launcher" or "copy", then 1 when
+// its token was read, 1 when elevated, and the elevation type, a line each.
+std::string ElevationPath() { return StageDir() + "elevation"; }
+
 // The run's outcome for demo.sh: "yes" (removed), "no" (answered No), "failed" (a
 // failure message stopped it) or "stopped" (a stage did not happen).
 std::string ResultPath() { return StageDir() + "result"; }
@@ -127,15 +185,20 @@ class Run {
 
  private:
   DWORD Bound() const { return interactive_ ? kPersonWait : kStageWait; }
-  bool Shot(const char* stage, HWND window);
+  bool Shot(const char* stage, HWND window, HWND beside = nullptr);
+  bool ShotWithNote(const char* stage, HWND dialog);
   void FailureBox(HWND box, const char* who);
+  void ReadElevation(const char* who, DWORD pid);
 
   bool interactive_;
+  std::string elevation_;  // the lines of ElevationPath()
+  std::string seen_;       // what ReadElevation said, for the per-user picture's note
+  bool perUser_ = false;
 };
 
-bool Run::Shot(const char* stage, HWND window) {
+bool Run::Shot(const char* stage, HWND window, HWND beside) {
   if (interactive_) return true;
-  if (!Screenshot(stage, window)) {
+  if (!Screenshot(stage, window, beside)) {
     Fail(std::string("no screenshot of the stage \"") + stage + "\" was taken");
     return false;
   }
@@ -151,10 +214,52 @@ void Run::FailureBox(HWND box, const char* who) {
   WaitForWindowGone(box, Bound());
 }
 
+// The per-user sample's picture shows, below the dialog, a note of the driver's own that
+// says what was read of each process's elevation: a message box of a thread of its own,
+// moved under the dialog, pictured with it and closed.
+constexpr char kNoteCaption[] = "Demo: the per-user sample";
+
+DWORD WINAPI ShowNote(void* text) {
+  MessageBoxW(nullptr, demo::Wide(*static_cast<std::string*>(text)).c_str(),
+              demo::Wide(kNoteCaption).c_str(), MB_OK | MB_ICONINFORMATION);
+  return 0;
+}
+
+bool Run::ShotWithNote(const char* stage, HWND dialog) {
+  if (interactive_ || !perUser_) return Shot(stage, dialog);
+  std::string text = "Read from each process's token while it ran:" + seen_;
+  HANDLE thread = CreateThread(nullptr, 0, ShowNote, &text, 0, nullptr);
+  if (!thread) {
+    Fail("cannot show the note below the per-user sample's dialog");
+    return false;
+  }
+  HWND note = WaitForWindow(kNoteCaption, "#32770", GetCurrentProcessId(), kStageWait);
+  RECT d;
+  bool shown = note && GetWindowRect(dialog, &d) &&
+               SetWindowPos(note, HWND_TOP, d.left, d.bottom + 8, 0, 0,
+                            SWP_NOSIZE | SWP_NOACTIVATE);
+  bool taken = Shot(stage, dialog, shown ? note : nullptr);
+  if (note) PressButton(note, IDOK);
+  WaitForSingleObject(thread, kStageWait);
+  CloseHandle(thread);
+  if (!shown) Fail("the note below the per-user sample's dialog did not show");
+  return taken && shown;
+}
+
+void Run::ReadElevation(const char* who, DWORD pid) {
+  Elevation e = ElevationOf(pid);
+  Say("The %s (process %lu) runs %s.", who, static_cast<unsigned long>(pid), Describe(e).c_str());
+  seen_ += std::string("\nthe ") + who + " ran " + Describe(e);
+  elevation_ += std::string(who) + " " + (e.read ? "1 " : "0 ") + (e.elevated ? "1 " : "0 ") +
+                std::to_string(static_cast<int>(e.type)) + "\n";
+}
+
 int Run::Go() {
-  SampleApp app = DescribeSampleApp();
+  SampleApp app = LaidOutSample();
+  perUser_ = app.perUser;
+  DeleteFileA(ElevationPath().c_str());
   std::string command;
-  if (!demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command))
+  if (!demo::ReadStringValue(app.arpRoot, app.arpKey, "UninstallString", &command))
     return Fail("the sample's Add/Remove Programs entry has no UninstallString");
   Say("Starting the UninstallString as Add/Remove Programs does:\n  %s", command.c_str());
   Child launcher;
@@ -164,6 +269,7 @@ int Run::Go() {
   HWND question = WaitForMessageBox(launcher.pid(), kBoxCaption, Bound());
   if (!question) return Fail("the launcher asked no question");
   Say("The launcher asks:\n  \"%s\"", demo::ControlText(question, kMessageBoxText).c_str());
+  ReadElevation("launcher", launcher.pid());
   if (!Shot("question", question)) return 1;
   if (interactive_) {
     Say("Waiting for your answer.");
@@ -209,8 +315,13 @@ int Run::Go() {
   // Stage 2: the copy's dialog at work, while the launcher waits.
   Child copy;
   if (!copy.Adopt(copyPid)) return Fail("cannot follow the copy's process");
-  // The headline names the application as its name record spells it, in wide text.
-  std::string headline = demo::ControlText(dialog, IDC_HEADLINE);
+  ReadElevation("copy", copyPid);
+  if (!WriteFileText(ElevationPath(), elevation_)) return Fail("cannot write what was read");
+  // The headline names the application as its name record spells it, in wide text; the
+  // copy's worker sets it once it has read the list, which may be after the dialog shows.
+  std::string headline;
+  WaitUntil([&] { return !(headline = demo::ControlText(dialog, IDC_HEADLINE)).empty(); },
+            Bound());
   Say("The copy shows \"%s\":\n  \"%s\"", kDialogCaption, headline.c_str());
   if (headline.find(app.name) == std::string::npos)
     return Fail("the dialog's headline does not name \"" + app.name + "\"");
@@ -251,7 +362,7 @@ int Run::Go() {
       (GetTickCount() - shownAt) / 1000.0, done.c_str());
   if (done.compare(0, app.name.size(), app.name) != 0)
     return Fail("the completion text does not name \"" + app.name + "\"");
-  if (!Shot("finished", dialog)) return 1;
+  if (!ShotWithNote("finished", dialog)) return 1;
   if (interactive_) {
     Say("Waiting for you to press OK.");
   } else {
@@ -271,15 +382,22 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int Layout() {
-  SampleApp app = DescribeSampleApp();
+int Layout(bool perUser) {
+  SampleApp app = DescribeSampleApp(perUser);
+  // The account this runs as installs the per-user sample, and its scope record says so.
+  std::string installUser = perUser ? demo::RunnerSid() : std::string();
+  if (perUser && installUser.empty()) return Fail("cannot read the SID of the demo's account");
   std::string error;
   if (!LayOutSampleApp(app, StageDir() + "reruzove.exe", &error)) return Fail(error);
-  if (!WriteFileText(StageDir() + "sample.manifest", SampleManifest(app)) ||
+  if (!WriteFileText(ScopePath(), perUser ? "per-user\n" : "per-machine\n") ||
+      !WriteFileText(StageDir() + "sample.manifest", SampleManifest(app, installUser)) ||
       !WriteFileText(StageDir() + "info-path", app.infoFile))
     return Fail("cannot write the sample's manifest");
 
-  Say("Installed %s:", app.name.c_str());
+  Say("Installed %s%s:", app.name.c_str(), perUser ? " for this user alone" : "");
+  if (perUser)
+    Say("  its information file's scope record: per-user, installed by %s (this account)",
+        installUser.c_str());
   std::string top = app.appDir + "\\";
   Say("  %s in %s, under %s", Plural(app.files.size(), "file", "files").c_str(),
       Plural(app.directories.size(), "directory", "directories").c_str(), top.c_str());
@@ -306,14 +424,14 @@ int Layout() {
   Say("  Registry keys, deepest first as the information file lists them:");
   for (const RegistryKey& key : app.keys) Say("    %s", KeyName(key).c_str());
   std::string command;
-  demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "UninstallString", &command);
+  demo::ReadStringValue(app.arpRoot, app.arpKey, "UninstallString", &command);
   std::string shown;
-  demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "DisplayName", &shown);
-  Say("  Add/Remove Programs entry HKLM\\%s:", app.arpKey.c_str());
+  demo::ReadStringValue(app.arpRoot, app.arpKey, "DisplayName", &shown);
+  Say("  Add/Remove Programs entry %s:", KeyName({app.arpRoot, app.arpKey}).c_str());
   Say("    DisplayName     %s", shown.c_str());
   Say("    UninstallString %s", command.c_str());
   std::string quiet;
-  demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &quiet);
+  demo::ReadStringValue(app.arpRoot, app.arpKey, "QuietUninstallString", &quiet);
   Say("    QuietUninstallString %s", quiet.c_str());
   Say("    DisplayIcon, NoModify, NoRepair, EstimatedSize");
   return 0;
@@ -379,18 +497,44 @@ void SayRemoved(const SampleApp& app, const ItemLists& left) {
       demo::DirectoryThere(app.appDir) ? "still there" : "gone, with the installed uninstaller");
 }
 
+// Whether the launcher and the copy ran elevated, as the run read them. The per-user
+// sample is removed without elevation: either one elevated, or unread, fails it.
+bool ReportElevation(const SampleApp& app) {
+  Say("Elevation, read from each process's token while it ran:");
+  bool unelevated = true;
+  int seen = 0;
+  FILE* f = fopen(ElevationPath().c_str(), "r");
+  char who[16];
+  int read = 0, elevated = 0, type = 0;
+  while (f && fscanf(f, "%15s %d %d %d", who, &read, &elevated, &type) == 4) {
+    Elevation e;
+    e.read = read != 0;
+    e.elevated = elevated != 0;
+    e.type = static_cast<TOKEN_ELEVATION_TYPE>(type);
+    Say("  the %s ran %s", who, Describe(e).c_str());
+    unelevated = unelevated && e.read && !e.elevated;
+    ++seen;
+  }
+  if (f) fclose(f);
+  if (seen != 2) {
+    Fail("the run did not read the launcher's and the copy's elevation");
+    return false;
+  }
+  if (!app.perUser) return true;
+  if (!unelevated) {
+    Fail("the per-user sample was not removed without elevation");
+    return false;
+  }
+  Say("The per-user sample went without elevation: neither process was elevated.");
+  return true;
+}
+
 // After Yes: everything listed is gone, and the copy and its clean-up value are left.
 // After No: everything is still there, and there is neither. After a run that failed
 // or stopped: what there is, without a verdict.
 int Report() {
-  SampleApp app = DescribeSampleApp();
-  std::string result;
-  FILE* f = fopen(ResultPath().c_str(), "r");
-  if (f) {
-    char line[32] = "";
-    if (fgets(line, sizeof line, f)) result = std::string(line, strcspn(line, "\r\n"));
-    fclose(f);
-  }
+  SampleApp app = LaidOutSample();
+  std::string result = FirstLine(ResultPath());
   ItemLists left = FindRemains(app);
   std::vector<std::string> copies = TempCopies();
   auto values = RunOnceValues();
@@ -420,7 +564,7 @@ int Report() {
   if (copies.size() != 1)
     return Fail("expected one temporary copy, found " + std::to_string(copies.size()));
   if (!values.empty()) return Fail("the launcher wrote a RunOnce value");
-  return 0;
+  return ReportElevation(app) ? 0 : 1;
 }
 
 // The name of the newest default log in the system's temporary directory, or "".
@@ -439,9 +583,9 @@ std::string NewestDefaultLog() {
 // A quiet removal as a deployment tool runs it: the registered QuietUninstallString,
 // waited for, its exit code read, then the log it wrote.
 int Quiet() {
-  SampleApp app = DescribeSampleApp();
+  SampleApp app = LaidOutSample();
   std::string command;
-  if (!demo::ReadStringValue(HKEY_LOCAL_MACHINE, app.arpKey, "QuietUninstallString", &command))
+  if (!demo::ReadStringValue(app.arpRoot, app.arpKey, "QuietUninstallString", &command))
     return Fail("the sample's Add/Remove Programs entry has no QuietUninstallString");
   Say("Starting the QuietUninstallString as a deployment tool does, and waiting for it:\n  %s",
       command.c_str());
@@ -507,7 +651,8 @@ int Quiet() {
 int main(int argc, char** argv) {
   std::string verb = argc > 1 ? argv[1] : "";
   std::string option = argc > 2 ? argv[2] : "";
-  if (verb == "layout" && option.empty()) return Layout();
+  if (verb == "layout" && (option.empty() || option == "--per-user"))
+    return Layout(!option.empty());
   if (verb == "run" && (option.empty() || option == "--interactive")) {
     DeleteFileA(ResultPath().c_str());
     WriteFileText(StageDir() + "started", "run\n");
@@ -517,6 +662,7 @@ int main(int argc, char** argv) {
   }
   if (verb == "report" && option.empty()) return Report();
   if (verb == "quiet" && option.empty()) return Quiet();
-  fprintf(stderr, "usage: demo_driver layout | run [--interactive] | report | quiet\n");
+  fprintf(stderr,
+          "usage: demo_driver layout [--per-user] | run [--interactive] | report | quiet\n");
   return 2;
 }

@@ -154,10 +154,15 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-SampleApp DescribeSampleApp() {
+SampleApp DescribeSampleApp(bool perUser) {
   SampleApp app;
+  app.perUser = perUser;
   app.name = "Éditeur de cartes — Редактор открыток";
-  app.appDir = demo::ProgramFilesFolder() + "\\Sample App";
+  // A per-user installer puts the program where the user alone writes, as installers
+  // do without elevation.
+  app.appDir = (perUser ? demo::LocalAppDataFolder() + "\\Programs" : demo::ProgramFilesFolder()) +
+               "\\Sample App";
+  app.arpRoot = perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
   app.uninstaller = app.appDir + "\\reruzove.exe";
   app.infoFile = app.appDir + "\\uninstall.dat";
   app.arpKey = kArpKey;
@@ -186,25 +191,32 @@ SampleApp DescribeSampleApp() {
 
   const std::string product = kProductKey;
   const std::string document = "Software\\Classes\\SampleApp.Document";
+  // The machine's keys, or the user's own for a per-user install, whose plug-in keys
+  // then sit below the user's product key and go before it.
+  const HKEY machine = app.arpRoot;
+  const std::vector<RegistryKey> plugins = {
+      {machine, product + "\\Plugins\\Import"},
+      {machine, product + "\\Plugins\\Export"},
+      {machine, product + "\\Plugins"},
+  };
   app.keys = {
       {HKEY_CURRENT_USER, kUserTemplatesKey},
       {HKEY_CURRENT_USER, kRecentCardsKey},
       {HKEY_CURRENT_USER, product + "\\Recent Files"},
       {HKEY_CURRENT_USER, product + "\\Window"},
-      {HKEY_CURRENT_USER, product},
-      {HKEY_CURRENT_USER, kVendorKey},
-      {HKEY_LOCAL_MACHINE, product + "\\Plugins\\Import"},
-      {HKEY_LOCAL_MACHINE, product + "\\Plugins\\Export"},
-      {HKEY_LOCAL_MACHINE, product + "\\Plugins"},
-      {HKEY_LOCAL_MACHINE, product},
-      {HKEY_LOCAL_MACHINE, kVendorKey},
-      {HKEY_LOCAL_MACHINE, document + "\\shell\\open\\command"},
-      {HKEY_LOCAL_MACHINE, document + "\\shell\\open"},
-      {HKEY_LOCAL_MACHINE, document + "\\shell"},
-      {HKEY_LOCAL_MACHINE, document},
-      {HKEY_LOCAL_MACHINE, "Software\\Classes\\.sampledoc"},
-      {HKEY_LOCAL_MACHINE, kArpKey},
   };
+  if (perUser) app.keys.insert(app.keys.end(), plugins.begin(), plugins.end());
+  app.keys.push_back({HKEY_CURRENT_USER, product});
+  app.keys.push_back({HKEY_CURRENT_USER, kVendorKey});
+  if (!perUser) {
+    app.keys.insert(app.keys.end(), plugins.begin(), plugins.end());
+    app.keys.push_back({machine, product});
+    app.keys.push_back({machine, kVendorKey});
+  }
+  for (const char* key : {"\\shell\\open\\command", "\\shell\\open", "\\shell", ""})
+    app.keys.push_back({machine, document + key});
+  app.keys.push_back({machine, "Software\\Classes\\.sampledoc"});
+  app.keys.push_back({machine, kArpKey});
   return app;
 }
 
@@ -251,34 +263,34 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
     }
   }
   const std::string product = kProductKey;
-  const HKEY lm = HKEY_LOCAL_MACHINE, cu = HKEY_CURRENT_USER;
+  const HKEY machine = app.arpRoot, cu = HKEY_CURRENT_USER;
   std::string uninstallString = "\"" + app.uninstaller + "\" " + app.infoFile;
   bool values =
-      demo::SetStringValue(lm, product, "InstallDir", app.appDir) &&
-      demo::SetStringValue(lm, product, "Version", "2.4.1") &&
-      demo::SetStringValue(lm, product + "\\Plugins\\Import", "csv", "csv.plg") &&
-      demo::SetStringValue(lm, product + "\\Plugins\\Export", "pdf", "pdf.plg") &&
+      demo::SetStringValue(machine, product, "InstallDir", app.appDir) &&
+      demo::SetStringValue(machine, product, "Version", "2.4.1") &&
+      demo::SetStringValue(machine, product + "\\Plugins\\Import", "csv", "csv.plg") &&
+      demo::SetStringValue(machine, product + "\\Plugins\\Export", "pdf", "pdf.plg") &&
       demo::SetStringValue(cu, product + "\\Window", "Placement", "100,80,900,700") &&
       demo::SetStringValue(cu, product + "\\Recent Files", "File1", "C:\\letter.sdoc") &&
       demo::SetStringValue(cu, kUserTemplatesKey, "Открытка бабушке", "C:\\cards\\бабушке.tpl") &&
       demo::SetStringValue(cu, kRecentCardsKey, "1", "C:\\cards\\年賀状 2025.sdoc") &&
-      demo::SetStringValue(lm, "Software\\Classes\\.sampledoc", "", "SampleApp.Document") &&
-      demo::SetStringValue(lm, "Software\\Classes\\SampleApp.Document\\shell\\open\\command", "",
+      demo::SetStringValue(machine, "Software\\Classes\\.sampledoc", "", "SampleApp.Document") &&
+      demo::SetStringValue(machine, "Software\\Classes\\SampleApp.Document\\shell\\open\\command", "",
                            "\"" + app.appDir + "\\SampleApp.exe\" \"%1\"") &&
-      demo::SetStringValue(lm, app.arpKey, "DisplayName", app.name) &&
-      demo::SetStringValue(lm, app.arpKey, "DisplayVersion", "2.4.1") &&
-      demo::SetStringValue(lm, app.arpKey, "Publisher", "Example Works") &&
-      demo::SetStringValue(lm, app.arpKey, "InstallLocation", app.appDir) &&
-      demo::SetStringValue(lm, app.arpKey, "UninstallString", uninstallString) &&
+      demo::SetStringValue(machine, app.arpKey, "DisplayName", app.name) &&
+      demo::SetStringValue(machine, app.arpKey, "DisplayVersion", "2.4.1") &&
+      demo::SetStringValue(machine, app.arpKey, "Publisher", "Example Works") &&
+      demo::SetStringValue(machine, app.arpKey, "InstallLocation", app.appDir) &&
+      demo::SetStringValue(machine, app.arpKey, "UninstallString", uninstallString) &&
       // The command deployment tools run, with the switches they pass by habit, and what
       // Add/Remove Programs shows.
-      demo::SetStringValue(lm, app.arpKey, "QuietUninstallString",
+      demo::SetStringValue(machine, app.arpKey, "QuietUninstallString",
                            "\"" + app.uninstaller +
                                "\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG " +
                                app.infoFile) &&
-      demo::SetStringValue(lm, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
-      SetDword(lm, app.arpKey, "NoModify", 1) && SetDword(lm, app.arpKey, "NoRepair", 1) &&
-      SetDword(lm, app.arpKey, "EstimatedSize", 8200);
+      demo::SetStringValue(machine, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
+      SetDword(machine, app.arpKey, "NoModify", 1) && SetDword(machine, app.arpKey, "NoRepair", 1) &&
+      SetDword(machine, app.arpKey, "EstimatedSize", 8200);
   if (!values) {
     *error = "cannot write the registry values";
     return false;
@@ -286,11 +298,12 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
   return true;
 }
 
-std::string SampleManifest(const SampleApp& app) {
+std::string SampleManifest(const SampleApp& app, const std::string& installUser) {
   // UTF-8, as every manifest is: uninstall-info writes each entry beyond ASCII, and each
   // path too long for an ANSI record, as a record of the UTF-8 twin type.
   std::string text = "# " + app.name + ", as its installer would record it\n";
   text += "name " + app.name + "\n";
+  if (app.perUser) text += "scope per-user " + installUser + "\n";
   for (const std::string& file : app.files) text += "file " + file + "\n";
   for (const std::string& dir : app.directories) text += "dir " + dir + "\n";
   for (const StartMenuIcon& icon : app.icons)

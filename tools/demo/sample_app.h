@@ -5,6 +5,11 @@
 // Add/Remove Programs entry), laid out for real, written as an uninstall-info manifest,
 // and counted again after the uninstall. Used by demo_driver.cpp.
 //
+// Installed for the machine (Program Files, HKLM keys and entry) or for the user alone
+// (%LOCALAPPDATA%\Programs, every key and the entry under HKCU, the information file
+// carrying a per-user scope record with the installing user's SID); the Start-menu
+// folder is the user's own either way.
+//
 // Its names go beyond the ANSI code page: the display name is French and Russian, some
 // program files and folders, its Start-menu folders and shortcuts and two HKCU keys
 // are named in Japanese, Cyrillic, Greek or with a character beyond the Basic Multilingual
@@ -28,11 +33,13 @@ struct RegistryKey {
 };
 
 struct SampleApp {
+  bool perUser = false;     // installed for the user alone
   std::string name;         // the display name
   std::string appDir;       // where the application is installed
   std::string uninstaller;  // the installed reruzove.exe, inside appDir
   std::string infoFile;     // its uninstall information file, inside appDir
-  std::string arpKey;       // the Add/Remove Programs entry below HKLM
+  HKEY arpRoot;             // HKLM, or HKCU for a per-user install
+  std::string arpKey;       // the Add/Remove Programs entry below arpRoot
   // Everything the uninstall information file lists, each in the order the records are
   // written: directories inner before outer, keys deepest first.
   std::vector<std::string> files;
@@ -46,8 +53,9 @@ struct SampleApp {
   std::string deepestFile;    // its file with the longest path
 };
 
-// The sample as it is laid out in this prefix (Program Files, Programs folder).
-SampleApp DescribeSampleApp();
+// The sample as it is laid out in this prefix: for the machine (Program Files, HKLM) or
+// for the user (%LOCALAPPDATA%\Programs, HKCU); the Programs folder is the user's.
+SampleApp DescribeSampleApp(bool perUser);
 
 // Creates every file, directory, shortcut and key, with a copy of uninstallerSource as
 // the installed uninstaller and the Add/Remove Programs entry whose UninstallString
@@ -56,8 +64,9 @@ SampleApp DescribeSampleApp();
 bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
                      std::string* error);
 
-// The uninstall-info manifest that lists everything above, name first.
-std::string SampleManifest(const SampleApp& app);
+// The uninstall-info manifest that lists everything above, name first; for a per-user
+// install a scope record naming installUser (a SID's text) follows the name.
+std::string SampleManifest(const SampleApp& app, const std::string& installUser);
 
 // "HKLM" or "HKCU" and the subkey, as the demo prints a key.
 std::string KeyName(const RegistryKey& key);

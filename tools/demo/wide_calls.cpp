@@ -1,5 +1,6 @@
 #include "tools/demo/wide_calls.h"
 
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -142,6 +143,23 @@ std::string ProgramsFolder() { return ShellFolder(CSIDL_PROGRAMS); }
 
 std::string ProgramFilesFolder() {
   return ShellFolder(testkit::ProgramIsPe32() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES);
+}
+
+std::string LocalAppDataFolder() { return ShellFolder(CSIDL_LOCAL_APPDATA); }
+
+std::string RunnerSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
+  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  wchar_t* text = nullptr;
+  std::string sid;
+  if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
+    sid = Utf8(text);
+  LocalFree(text);
+  CloseHandle(token);
+  return sid;
 }
 
 std::string ControlText(HWND dialog, int id) {

@@ -35,10 +35,15 @@ bool SetStringValue(HKEY root, const std::string& subkey, const std::string& nam
 bool ReadStringValue(HKEY root, const std::string& subkey, const std::string& name,
                      std::string* value);
 
-// The shell's folders: the user's Start-menu Programs folder and Program Files (the
-// 32-bit one for the shipped PE32, as its 32-bit installer is given).
+// The shell's folders: the user's Start-menu Programs folder, Program Files (the
+// 32-bit one for the shipped PE32, as its 32-bit installer is given) and the user's
+// local application data (%LOCALAPPDATA%).
 std::string ProgramsFolder();
 std::string ProgramFilesFolder();
+std::string LocalAppDataFolder();
+
+// The text of the SID of the account this process runs as ("S-1-5-21-..."), or "".
+std::string RunnerSid();
 
 // The text of a dialog's control, read in wide text (also from another process).
 std::string ControlText(HWND dialog, int id);
