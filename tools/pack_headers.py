@@ -135,6 +135,8 @@ def main():
             packed = pack(f.read())
         with open(path + ".packing", "wb") as f:
             f.write(packed)
+        # The packed file keeps the linker's mode: a program the linker made executable.
+        os.chmod(path + ".packing", os.stat(path).st_mode & 0o7777)
         os.replace(path + ".packing", path)
     except (OSError, PackError) as error:
         print("pack_headers.py: %s: %s" % (path, error), file=sys.stderr)

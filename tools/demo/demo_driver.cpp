@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -149,9 +151,9 @@ Elevation ElevationOf(DWORD pid) {
   if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
     TOKEN_ELEVATION elevation = {};
     DWORD size = 0;
-    result.read = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-                  GetTokenInformation(token, TokenElevationType, &result.type, sizeof result.type,
-                                      &size);
+    result.read =
+        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+        GetTokenInformation(token, TokenElevationType, &result.type, sizeof result.type, &size);
     result.elevated = elevation.TokenIsElevated != 0;
     CloseHandle(token);
   }
@@ -235,9 +237,9 @@ bool Run::ShotWithNote(const char* stage, HWND dialog) {
   }
   HWND note = WaitForWindow(kNoteCaption, "#32770", GetCurrentProcessId(), kStageWait);
   RECT d;
-  bool shown = note && GetWindowRect(dialog, &d) &&
-               SetWindowPos(note, HWND_TOP, d.left, d.bottom + 8, 0, 0,
-                            SWP_NOSIZE | SWP_NOACTIVATE);
+  bool shown =
+      note && GetWindowRect(dialog, &d) &&
+      SetWindowPos(note, HWND_TOP, d.left, d.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   bool taken = Shot(stage, dialog, shown ? note : nullptr);
   if (note) PressButton(note, IDOK);
   WaitForSingleObject(thread, kStageWait);
@@ -265,11 +267,18 @@ int Run::Go() {
   Child launcher;
   if (!launcher.Start("", command)) return Fail("the UninstallString does not start");
 
-  // Stage 1: the question.
-  HWND question = WaitForMessageBox(launcher.pid(), kBoxCaption, Bound());
+  // Stage 1: the question. A per-machine list's launcher, not elevated, starts itself again
+  // elevated, and that one asks: the question is the first box of either.
+  DWORD asker = launcher.pid();
+  HWND question = WaitForMessageBox(perUser_ ? launcher.pid() : 0, kBoxCaption, Bound());
   if (!question) return Fail("the launcher asked no question");
+  GetWindowThreadProcessId(question, &asker);
   Say("The launcher asks:\n  \"%s\"", demo::ControlText(question, kMessageBoxText).c_str());
-  ReadElevation("launcher", launcher.pid());
+  if (asker != launcher.pid())
+    Say("The launcher (process %lu) started itself again with administrator rights; that one "
+        "asks.",
+        static_cast<unsigned long>(launcher.pid()));
+  ReadElevation("launcher", asker);
   if (!Shot("question", question)) return 1;
   if (interactive_) {
     Say("Waiting for your answer.");
@@ -286,10 +295,10 @@ int Run::Go() {
   DWORD copyPid = 0;
   WaitUntil(
       [&] {
-        if ((failure = FindBox(launcher.pid())) != nullptr) return true;
+        if ((failure = FindBox(asker)) != nullptr) return true;
         dialog = FindTopWindow(kDialogCaption, "#32770", 0);
         if (dialog) GetWindowThreadProcessId(dialog, &copyPid);
-        if (dialog && copyPid != launcher.pid()) return true;
+        if (dialog && copyPid != launcher.pid() && copyPid != asker) return true;
         dialog = nullptr;
         return !launcher.Running();
       },
@@ -320,8 +329,7 @@ int Run::Go() {
   // The headline names the application as its name record spells it, in wide text; the
   // copy's worker sets it once it has read the list, which may be after the dialog shows.
   std::string headline;
-  WaitUntil([&] { return !(headline = demo::ControlText(dialog, IDC_HEADLINE)).empty(); },
-            Bound());
+  WaitUntil([&] { return !(headline = demo::ControlText(dialog, IDC_HEADLINE)).empty(); }, Bound());
   Say("The copy shows \"%s\":\n  \"%s\"", kDialogCaption, headline.c_str());
   if (headline.find(app.name) == std::string::npos)
     return Fail("the dialog's headline does not name \"" + app.name + "\"");
@@ -548,9 +556,9 @@ int Report() {
 
   Say("Left in the system's temporary directory:");
   for (const std::string& name : copies)
-    Say("  the temporary copy %s%s, which the system deletes with its directory at the next\n"
-        "  restart",
-        CopyTempDir().c_str(), name.c_str());
+    Say("  the temporary copy %s%s, which %s", CopyTempDir().c_str(), name.c_str(),
+        app.perUser ? "the user's RunOnce value removes with its directory at the next logon"
+                    : "the system deletes with its directory at the next restart");
   if (copies.empty()) Say("  no temporary copy");
 
   if (result == "no") {
@@ -563,7 +571,17 @@ int Report() {
     return Fail(Plural(left.Count(), "listed item is", "listed items are") + " still there");
   if (copies.size() != 1)
     return Fail("expected one temporary copy, found " + std::to_string(copies.size()));
-  if (!values.empty()) return Fail("the launcher wrote a RunOnce value");
+  // An elevated launcher schedules its copy's deletion for the restart; one that runs with
+  // the user's rights (a per-user install) cannot, and leaves one RunOnce value instead,
+  // which removes the copy's directory at the user's next logon.
+  if (!app.perUser && !values.empty()) return Fail("the launcher wrote a RunOnce value");
+  if (app.perUser) {
+    if (values.size() != 1 ||
+        values[0].second.find(copies[0].substr(0, copies[0].find('\\'))) == std::string::npos)
+      return Fail("the per-user launcher did not leave one RunOnce value that removes its copy");
+    Say("The user's RunOnce value %s removes the copy's directory at the next logon:\n  %s",
+        values[0].first.c_str(), values[0].second.c_str());
+  }
   return ReportElevation(app) ? 0 : 1;
 }
 
@@ -580,6 +598,26 @@ std::string NewestDefaultLog() {
   return newest;
 }
 
+// Starts command (a quoted program path, then its arguments) with "runas" and adopts the
+// process into child.
+bool StartElevated(const std::string& command, Child* child) {
+  size_t end = command.size() > 1 && command[0] == '"' ? command.find('"', 1) : std::string::npos;
+  if (end == std::string::npos) return false;
+  std::string file = command.substr(1, end - 1);
+  std::string parameters = command.substr(end + 1);
+  SHELLEXECUTEINFOA execute = {};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  execute.lpVerb = "runas";
+  execute.lpFile = file.c_str();
+  execute.lpParameters = parameters.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&execute) || !execute.hProcess) return false;
+  bool adopted = child->Adopt(GetProcessId(execute.hProcess));
+  CloseHandle(execute.hProcess);
+  return adopted;
+}
+
 // A quiet removal as a deployment tool runs it: the registered QuietUninstallString,
 // waited for, its exit code read, then the log it wrote.
 int Quiet() {
@@ -591,7 +629,15 @@ int Quiet() {
       command.c_str());
   std::string before = NewestDefaultLog();
   Child launcher;
-  if (!launcher.Start("", command)) return Fail("the QuietUninstallString does not start");
+  // A per-machine install is removed elevated, as deployment tools run (as SYSTEM, or an
+  // administrator's full token): started with "runas", which Wine grants without a prompt.
+  // Not elevated, the program would refuse it with 740 rather than ask.
+  if (!app.perUser) {
+    Say("(started with administrator rights, as a deployment tool runs)");
+    if (!StartElevated(command, &launcher)) return Fail("the QuietUninstallString does not start");
+  } else if (!launcher.Start("", command)) {
+    return Fail("the QuietUninstallString does not start");
+  }
   DWORD started = GetTickCount();
   DWORD code = launcher.Wait(kRunWait);
   if (code == STILL_ACTIVE) return Fail("the quiet removal did not end within ten minutes");
