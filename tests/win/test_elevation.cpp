@@ -49,30 +49,6 @@ App Install(const std::string& name, const Bytes& head) {
   return a;
 }
 
-std::vector<std::string> NewCopies(const std::vector<std::string>& before) {
-  std::vector<std::string> added;
-  for (const std::string& c : TempCopies())
-    if (std::find(before.begin(), before.end(), c) == before.end()) added.push_back(c);
-  return added;
-}
-
-std::string AccessList(const std::string& path) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PACL dacl = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-    return "(unreadable)";
-  char* text = nullptr;
-  std::string result = "(no text)";
-  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
-          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
-    result = text;
-    LocalFree(text);
-  }
-  LocalFree(descriptor);
-  return result;
-}
-
 // The lock's object name for a run without elevation: the session's namespace.
 std::string LocalLockName(const std::string& info) {
   char name[kLockObjectBuffer];

@@ -35,34 +35,6 @@ void RemoveTempCopies() {
   }
 }
 
-// The copies made since before was taken: an earlier test's copy may still be running,
-// and a running program cannot be deleted.
-std::vector<std::string> NewCopies(const std::vector<std::string>& before) {
-  std::vector<std::string> added;
-  for (const std::string& c : TempCopies())
-    if (std::find(before.begin(), before.end(), c) == before.end()) added.push_back(c);
-  return added;
-}
-
-// The copy's directory as read back: only SYSTEM and Administrators may change it, users
-// may read and run, and nothing is inherited from the temporary directory.
-std::string AccessList(const std::string& path) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  PACL dacl = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-    return "(unreadable)";
-  char* text = nullptr;
-  std::string result = "(no text)";
-  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
-          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
-    result = text;
-    LocalFree(text);
-  }
-  LocalFree(descriptor);
-  return result;
-}
-
 // The values under RunOnce, by name; empty when the key is missing.
 std::vector<std::string> RunOnceValues() {
   std::vector<std::string> names;

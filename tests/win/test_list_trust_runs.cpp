@@ -48,34 +48,6 @@ bool SetDescriptor(const std::string& path, const char* sddl) {
   return set != FALSE;
 }
 
-std::string OwnerOf(const std::string& path) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-    return "";
-  char* text = nullptr;
-  std::string sid = owner && ConvertSidToStringSidA(owner, &text) ? text : "";
-  LocalFree(text);
-  LocalFree(descriptor);
-  return sid;
-}
-
-std::string RunnerSid() {
-  HANDLE token = nullptr;
-  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  DWORD size = 0;
-  char* text = nullptr;
-  std::string sid;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
-      GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
-      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
-    sid = text;
-  LocalFree(text);
-  if (token) CloseHandle(token);
-  return sid;
-}
-
 // The items of one run: the user's own and the rest, each made before the run.
 struct Items {
   std::string name, info, log;
@@ -200,7 +172,7 @@ TEST(UserList, AListTheUserCanChangeActsOnlyInTheUsersOwnPlaces) {
 TEST(UserList, AListOnlyTheRunnerAndAdministratorsCanChangeIsActedOnWhole) {
   Items i = Make("Admins");
   ASSERT_TRUE(SetDescriptor(i.info, "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;WD)"));
-  std::string owner = OwnerOf(i.info);
+  std::string owner = FileOwnerSid(i.info);
   ASSERT_TRUE(owner == RunnerSid() || owner == "S-1-5-32-544") << owner;
   Outcome o = RunWithDialog(i);
   EXPECT_EQ(o.code, 0u) << o.log;

@@ -343,35 +343,6 @@ TEST(Unattended, ALogPathThatIsALinkOrAnotherNameIsRefused) {
   EXPECT_TRUE(FileExists(a.dir + "\\lib\\core.dll"));
 }
 
-// The owner of the file at path as its string SID, read as the program reads it.
-std::string OwnerOf(const std::string& path) {
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-    return "(unread)";
-  char* text = nullptr;
-  std::string sid = owner && ConvertSidToStringSidA(owner, &text) ? text : "(none)";
-  LocalFree(text);
-  LocalFree(descriptor);
-  return sid;
-}
-
-std::string RunnerSid() {
-  HANDLE token = nullptr;
-  alignas(8) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  DWORD size = 0;
-  char* text = nullptr;
-  std::string sid;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
-      GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
-      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
-    sid = text;
-  LocalFree(text);
-  if (token) CloseHandle(token);
-  return sid;
-}
-
 // An existing file at the log path is written only when it belongs to the runner,
 // Administrators or SYSTEM. C:\rzlog\foreign.log belongs to another account, made so
 // before the run (FOREIGN in win_tests.cmake): it is neither emptied nor written, nothing
@@ -384,9 +355,9 @@ TEST(Unattended, ALogFileOfAnotherAccountIsRefused) {
   const std::string foreignText = "another account's file";
   ASSERT_EQ(ReadText(foreign), foreignText);
   ASSERT_FALSE(RunnerSid().empty());
-  ASSERT_NE(OwnerOf(foreign), RunnerSid()) << "the fixture belongs to the runner";
+  ASSERT_NE(FileOwnerSid(foreign), RunnerSid()) << "the fixture belongs to the runner";
   ASSERT_TRUE(WriteText(mine, "an old log"));
-  ASSERT_EQ(OwnerOf(mine), RunnerSid());
+  ASSERT_EQ(FileOwnerSid(mine), RunnerSid());
   {
     App a = Install("LogForeign");
     Child launcher;

@@ -1,8 +1,10 @@
 #include "testkit.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -592,6 +594,43 @@ std::vector<std::string> TempCopies() {
   } while (FindNextFileA(dirs, &dir));
   FindClose(dirs);
   return names;
+}
+
+std::vector<std::string> NewCopies(const std::vector<std::string>& before) {
+  std::vector<std::string> added;
+  for (const std::string& c : TempCopies())
+    if (std::find(before.begin(), before.end(), c) == before.end()) added.push_back(c);
+  return added;
+}
+
+std::string AccessList(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return "(unreadable)";
+  char* text = nullptr;
+  std::string result = "(no text)";
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    result = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+std::string FileOwnerSid(const std::string& path) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+    return "(unread)";
+  char* text = nullptr;
+  std::string sid = owner && ConvertSidToStringSidA(owner, &text) ? text : "(none)";
+  LocalFree(text);
+  LocalFree(descriptor);
+  return sid;
 }
 
 std::string ProgramsFolder() {

@@ -142,6 +142,15 @@ std::string TempDir();
 // each as its private directory's name, "\" and its own name.
 std::string CopyTempDir();
 std::vector<std::string> TempCopies();
+// The copies of TempCopies() that are not in before: an earlier test's copy may still be
+// running, and a running program cannot be deleted.
+std::vector<std::string> NewCopies(const std::vector<std::string>& before);
+// The access list of the file or directory at path as SDDL text; "(unreadable)" when it
+// cannot be read.
+std::string AccessList(const std::string& path);
+// The owner of the file at path as its string SID, read as the program reads it;
+// "(unread)" or "(none)" when there is none to tell.
+std::string FileOwnerSid(const std::string& path);
 
 // The deletions scheduled for the next restart, in order: each entry's path as the
 // system stores it ("\\??\\C:\\...").
