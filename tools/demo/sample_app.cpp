@@ -275,8 +275,8 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
       demo::SetStringValue(cu, kUserTemplatesKey, "Открытка бабушке", "C:\\cards\\бабушке.tpl") &&
       demo::SetStringValue(cu, kRecentCardsKey, "1", "C:\\cards\\年賀状 2025.sdoc") &&
       demo::SetStringValue(machine, "Software\\Classes\\.sampledoc", "", "SampleApp.Document") &&
-      demo::SetStringValue(machine, "Software\\Classes\\SampleApp.Document\\shell\\open\\command", "",
-                           "\"" + app.appDir + "\\SampleApp.exe\" \"%1\"") &&
+      demo::SetStringValue(machine, "Software\\Classes\\SampleApp.Document\\shell\\open\\command",
+                           "", "\"" + app.appDir + "\\SampleApp.exe\" \"%1\"") &&
       demo::SetStringValue(machine, app.arpKey, "DisplayName", app.name) &&
       demo::SetStringValue(machine, app.arpKey, "DisplayVersion", "2.4.1") &&
       demo::SetStringValue(machine, app.arpKey, "Publisher", "Example Works") &&
@@ -289,7 +289,8 @@ bool LayOutSampleApp(const SampleApp& app, const std::string& uninstallerSource,
                                "\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART /LOG " +
                                app.infoFile) &&
       demo::SetStringValue(machine, app.arpKey, "DisplayIcon", app.appDir + "\\SampleApp.exe,0") &&
-      SetDword(machine, app.arpKey, "NoModify", 1) && SetDword(machine, app.arpKey, "NoRepair", 1) &&
+      SetDword(machine, app.arpKey, "NoModify", 1) &&
+      SetDword(machine, app.arpKey, "NoRepair", 1) &&
       SetDword(machine, app.arpKey, "EstimatedSize", 8200);
   if (!values) {
     *error = "cannot write the registry values";
