@@ -57,10 +57,12 @@ measure() {
   local what sets
   if [ "$set" = full ]; then
     sets=("the whole uninstall against the floors:removal 9 0 1000" ":removal 9 10000" ":removal 2 50000"
-          "the dialog's replies during a removal:responsive 3 20000" "the launcher:launcher 7")
+          "the dialog's replies during a removal:responsive 3 20000" "the launcher:launcher 7"
+          "the per-user and the per-machine path:paths 7 10000")
   else
     sets=("the whole uninstall against the floors:removal 5 0 1000 10000"
-          "the dialog's replies during a removal:responsive 1 20000" "the launcher:launcher 3")
+          "the dialog's replies during a removal:responsive 1 20000" "the launcher:launcher 3"
+          "the per-user and the per-machine path:paths 3 10000")
   fi
   for what in "${sets[@]}"; do
     [ -z "${what%%:*}" ] || echo "bench.sh: $label: ${what%%:*}" >&2

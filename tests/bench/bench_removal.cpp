@@ -95,9 +95,15 @@ void LayOut(const bench::Layout& layout) {
 }
 
 // The uninstall information file an installer would have written for the layout.
-testbytes::Bytes InfoBytes(const bench::Layout& layout) {
+// perUserSid, when not empty, makes it a per-user install of that account (a scope record
+// after the name).
+testbytes::Bytes InfoBytes(const bench::Layout& layout, const std::string& perUserSid = "") {
   using namespace testbytes;
   Bytes info = Record(REC_APP_NAME, Z("Rz Bench"));
+  if (!perUserSid.empty()) {
+    Bytes scope = Scope(1, perUserSid);
+    info.insert(info.end(), scope.begin(), scope.end());
+  }
   auto add = [&](const Bytes& b) { info.insert(info.end(), b.begin(), b.end()); };
   for (const std::string& f : layout.files) add(Record(REC_FILE, Z(f)));
   for (const std::string& d : layout.directories) add(Record(REC_DIRECTORY, Z(d)));
@@ -110,10 +116,10 @@ testbytes::Bytes InfoBytes(const bench::Layout& layout) {
   return info;
 }
 
-std::string WriteInfo(const bench::Layout& layout) {
+std::string WriteInfo(const bench::Layout& layout, const std::string& perUserSid = "") {
   MakeDirectories(kInfoDir);
   std::string path = std::string(kInfoDir) + "\\uninst.dat";
-  if (!WriteBytes(path, InfoBytes(layout))) Fail("cannot write " + path);
+  if (!WriteBytes(path, InfoBytes(layout, perUserSid))) Fail("cannot write " + path);
   return path;
 }
 
@@ -560,10 +566,13 @@ void PrintLayout(int files) {
 
 // Runs the command line to its end and returns the time from its start, failing unless
 // it ends with 0.
-double RunToExit(const std::string& application, const std::string& commandLine, const char* who) {
+double RunToExit(const std::string& application, const std::string& commandLine, const char* who,
+                 bool limited = false) {
   Child child;
   double start = Now();
-  if (!child.Start(application, commandLine)) Fail(std::string("cannot start ") + who);
+  if (!(limited ? child.StartLimited(application, commandLine)
+                : child.Start(application, commandLine)))
+    Fail(std::string("cannot start ") + who);
   DWORD code = child.Wait(static_cast<DWORD>(kRunBound));
   double ms = Now() - start;
   if (code != 0) Fail(std::string(who) + " ended with code " + std::to_string(code));
@@ -643,6 +652,45 @@ void BenchPeer(int runs, int files, int windowedRuns) {
   Result(name + "window_ratio", Median(oursWindowMs) / Median(peerWindowMs));
 }
 
+// The silent uninstall of the same layout as a per-machine install, started elevated as a
+// deployment tool starts it (this harness runs elevated), against a per-user install of the
+// harness's own account, started with its limited token as the user starts it: the two
+// paths, in turns at going first.
+void BenchPaths(int runs, int files) {
+  bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeForFiles(files));
+  CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
+  MakeDirectories(kUninstallers);
+  std::string ours = std::string(kUninstallers) + "\\reruzove.exe";
+  if (!CopyFileA(ProgramPath().c_str(), ours.c_str(), FALSE)) Fail("cannot install the program");
+  std::string sid = RunnerSid();
+  std::vector<double> machineMs, userMs;
+  for (int r = 0; r < runs; ++r) {
+    for (int k = 0; k < 2; ++k) {
+      bool user = (k + r) % 2 == 1;
+      LayOut(layout);
+      RemoveCopies();
+      std::string line = "\"" + ours + "\" /VERYSILENT " + WriteInfo(layout, user ? sid : "");
+      (user ? userMs : machineMs)
+          .push_back(
+              RunToExit(ours, line, user ? "the per-user run" : "the per-machine run", user));
+      CheckRemoved(layout, user ? "the per-user run" : "the per-machine run");
+    }
+    printf("run %d of %d files: per-machine %.1f ms, per-user %.1f ms\n", r + 1, files,
+           machineMs.back(), userMs.back());
+  }
+  RemoveCopies();
+  std::string name = "paths." + std::to_string(files) + ".";
+  auto shortest = [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  };
+  Result(name + "machine_ms", Median(machineMs));
+  Result(name + "user_ms", Median(userMs));
+  Result(name + "ratio", Median(userMs) / Median(machineMs));
+  Result(name + "machine_min_ms", shortest(machineMs));
+  Result(name + "user_min_ms", shortest(userMs));
+  Result(name + "min_ratio", shortest(userMs) / shortest(machineMs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -663,13 +711,15 @@ int main(int argc, char** argv) {
     BenchLauncher(runs);
   } else if (what == "count" && argc == 4) {
     CountOnce(argv[2], argv[3]);
+  } else if (what == "paths" && argc == 4) {
+    BenchPaths(runs, atoi(argv[3]));
   } else if (what == "peer" && (argc == 4 || argc == 5)) {
     BenchPeer(runs, atoi(argv[3]), argc == 5 ? atoi(argv[4]) : runs);
   } else {
     fprintf(stderr,
             "usage: bench_removal.exe removal RUNS FILES... | threads RUNS FILES | responsive RUNS "
-            "FILES | launcher RUNS | peer RUNS FILES [WINDOWED-RUNS] | layout FILES | count KIND "
-            "SHAPE\n");
+            "FILES | launcher RUNS | paths RUNS FILES | peer RUNS FILES [WINDOWED-RUNS] | layout "
+            "FILES | count KIND SHAPE\n");
     return 2;
   }
   return 0;

@@ -94,6 +94,7 @@ def rows(host, wines, win32, win64, threads=None):
             adder(r, "%s: " % label)("Whole uninstall, dialog and launcher under Wine", "not measured: " + reason, "—")
         else:
             wine_rows(adder(r, "%s: " % label), wine)
+            paths_rows(adder(r, "%s: " % label), wine)
             peer_rows(adder(r, "%s: " % label), wine)
     if threads:
         thread_rows(row, threads)
@@ -202,6 +203,27 @@ def thread_rows(row, threads):
         % (t("two_ratio"), t("four_ratio"), t("two_ms"), t("four_ms"), t("one_ms"),
            t("two_min_ms") / t("one_min_ms"), t("four_min_ms") / t("one_min_ms"),
            t("two_min_ms"), t("four_min_ms"), t("one_min_ms")), "—")
+
+
+PATHS_FILES = 10000
+
+
+def paths_rows(row, wine):
+    """The per-user path (started without elevation, as its user starts it) against the
+    per-machine path (started elevated, as a deployment tool starts it) on the same layout:
+    the per-user run must not be the slower one."""
+    if "paths.%d.ratio" % PATHS_FILES not in wine:
+        return
+
+    def paths(key):
+        return wine["paths.%d.%s" % (PATHS_FILES, key)]
+
+    ratio = paths("ratio")
+    row("Silent uninstall of %s files as a per-user install started without elevation ÷ as a "
+        "per-machine install started elevated, start to exit" % format(PATHS_FILES, ","),
+        "%.2f (medians %.0f ms against %.0f ms); of the shortest runs %.2f (%.0f ms against %.0f ms)"
+        % (ratio, paths("user_ms"), paths("machine_ms"), paths("min_ratio"), paths("user_min_ms"),
+           paths("machine_min_ms")), "≤ 1.00 (medians)", ratio <= 1.0)
 
 
 PEER_SIZES = (1000, 10000, 50000)

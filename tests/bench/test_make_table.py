@@ -43,5 +43,31 @@ class CheckedRows(unittest.TestCase):
         self.assertEqual(r, [])
 
 
+
+
+class PathsRows(unittest.TestCase):
+    def test_the_per_user_path_against_the_per_machine_one(self):
+        def figures(user, machine):
+            return {"paths.10000.%s" % k: v for k, v in {
+                "user_ms": user, "machine_ms": machine, "ratio": user / machine,
+                "user_min_ms": user - 5, "machine_min_ms": machine - 10,
+                "min_ratio": (user - 5) / (machine - 10)}.items()}
+        cases = [  # per-user ms, per-machine ms, measured starts with, verdict
+            (3000, 3000, "1.00 (medians 3000 ms against 3000 ms); of the shortest runs 1.00", "met"),
+            (3100, 3000, "1.03 (medians 3100 ms", "**missed**"),
+        ]
+        for user, machine, measured, verdict in cases:
+            with self.subTest(user=user):
+                r = []
+                make_table.paths_rows(make_table.adder(r, "PE32: "), figures(user, machine))
+                self.assertEqual(len(r), 1)
+                what, got, goal, got_verdict = r[0]
+                self.assertTrue(what.startswith("PE32: Silent uninstall of 10,000 files as a per-user"))
+                self.assertTrue(got.startswith(measured), got)
+                self.assertEqual((goal, got_verdict), ("≤ 1.00 (medians)", verdict))
+        r = []
+        make_table.paths_rows(make_table.adder(r), {})
+        self.assertEqual(r, [])
+
 if __name__ == "__main__":
     unittest.main()
