@@ -82,21 +82,15 @@ Child::~Child() {
 
 bool Child::Start(const std::string& application, const std::string& commandLine,
                   const char* currentDir) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
-                      nullptr, FALSE, 0, nullptr, currentDir, &si, &pi))
-    return false;
-  CloseHandle(pi.hThread);
-  process_ = pi.hProcess;
-  pid_ = pi.dwProcessId;
-  return true;
+  return StartIn(nullptr, currentDir, application, commandLine);
 }
 
 bool Child::StartOn(const char* desktop, const std::string& application,
+                    const std::string& commandLine) {
+  return StartIn(desktop, nullptr, application, commandLine);
+}
+
+bool Child::StartIn(const char* desktop, const char* currentDir, const std::string& application,
                     const std::string& commandLine) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
@@ -104,8 +98,8 @@ bool Child::StartOn(const char* desktop, const std::string& application,
   PROCESS_INFORMATION pi = {};
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
-  if (!CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &si, &pi))
+  if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
+                      nullptr, FALSE, 0, nullptr, currentDir, &si, &pi))
     return false;
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;

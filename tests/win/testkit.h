@@ -69,6 +69,9 @@ class Child {
   HANDLE handle() const { return process_; }
 
  private:
+  // CreateProcess with the desktop and the current directory given (null: the caller's).
+  bool StartIn(const char* desktop, const char* currentDir, const std::string& application,
+               const std::string& commandLine);
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };
