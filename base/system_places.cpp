@@ -46,6 +46,10 @@ PSID ReadRunnerAccount(RunnerAccount* account) {
   return reinterpret_cast<TOKEN_USER*>(account->buffer)->User.Sid;
 }
 
+bool IsAdministratorsOrSystem(PSID sid) {
+  return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid);
+}
+
 bool RunsElevated() {
   HANDLE opened = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;

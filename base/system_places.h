@@ -20,6 +20,10 @@ struct RunnerAccount {
 // The account's SID, inside *account; null when the token cannot tell it.
 PSID ReadRunnerAccount(RunnerAccount* account);
 
+// True for the accounts every elevated run trusts with what it writes or reads its orders
+// from: Administrators and SYSTEM.
+bool IsAdministratorsOrSystem(PSID sid);
+
 // True when this process's token is elevated: an administrator's full token, SYSTEM's,
 // or one where the system splits no token. False too when the token cannot tell.
 bool RunsElevated();

@@ -23,7 +23,3 @@ bool OwnedByRunnerOrAdministrators(HANDLE handle) {
     return false;
   return owner && (IsAdministratorsOrSystem(owner) || IsRunner(owner));
 }
-
-bool IsAdministratorsOrSystem(PSID sid) {
-  return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid);
-}

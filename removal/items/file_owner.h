@@ -7,5 +7,3 @@
 
 // handle needs READ_CONTROL. False for any other owner, and when the owner cannot be read.
 bool OwnedByRunnerOrAdministrators(HANDLE handle);
-// True for the accounts every elevated run trusts with its files: Administrators and SYSTEM.
-bool IsAdministratorsOrSystem(PSID sid);

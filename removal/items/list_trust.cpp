@@ -4,7 +4,6 @@
 
 #include "base/scoped_local.h"
 #include "base/system_places.h"
-#include "removal/items/file_owner.h"
 
 namespace {
 

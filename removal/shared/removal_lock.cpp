@@ -63,8 +63,7 @@ bool MadeByAnAdministrator(HANDLE object, PSID runner) {
   if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                       nullptr, nullptr, descriptor.Receive()) != ERROR_SUCCESS)
     return false;
-  return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                   IsWellKnownSid(owner, WinLocalSystemSid) || (runner && EqualSid(owner, runner)));
+  return owner && (IsAdministratorsOrSystem(owner) || (runner && EqualSid(owner, runner)));
 }
 
 }  // namespace
