@@ -526,13 +526,15 @@ void CountOnce(const std::string& kind, const std::string& shape) {
   bench::Layout layout = bench::MakeLayout(kRoot, bench::ShapeFromText(shape.c_str()));
   CreateKey(HKEY_CURRENT_USER, bench::kKeyBase);
   LayOut(layout);
-  std::string info = WriteInfo(layout);
+  std::string info = WriteInfo(layout, kind == "user" ? RunnerSid() : "");
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "RzCountRelease");
   if (!release) Fail("cannot create the spawner's event");
   CloseHandle(CreateEventA(nullptr, TRUE, FALSE, "RzCountBegin"));
-  if (kind == "program") {
+  if (kind == "program" || kind == "user") {
+    // "user": the per-user install of the harness's own account, with its limited token.
     Child program;
-    if (!program.StartOrphan(ProgramPath() + " /T /VERYSILENT " + info, "RzCountRelease"))
+    if (!program.StartOrphan(ProgramPath() + " /T /VERYSILENT " + info, "RzCountRelease",
+                             kind == "user"))
       Fail("cannot start the program");
     SetEvent(release);
     DWORD code = program.Wait(static_cast<DWORD>(kRunBound));

@@ -15,6 +15,8 @@
 # RZ_WINE_TEMPLATE names a Wine template to clone (tests/wine/make-template.sh); without
 # it one is made in the work folder. RZ_COUNT_KIND is the program's build for the floors'
 # registry view (pe32plus; the PE32 does not run where the kernel refuses 32-bit code).
+# RZ_COUNT_KINDS picks the kinds (bare checked program by default; "user" is the program
+# removing a per-user install of the harness's account, started with its limited token).
 set -euo pipefail
 shopt -s dotglob nullglob
 root=$(cd "$(dirname "$0")/../.." && pwd)

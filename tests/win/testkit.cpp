@@ -196,16 +196,16 @@ DWORD Child::Wait(DWORD timeoutMs) {
   return code;
 }
 
-bool Child::StartOrphan(const std::string& commandLine, const char* holdEvent) {
+bool Child::StartOrphan(const std::string& commandLine, const char* holdEvent, bool limited) {
   static int serial = 0;
   std::string pidFile = StageDir() + "spawn-" + std::to_string(GetCurrentProcessId()) + "-" +
                         std::to_string(++serial) + ".pid";
   DeleteFileA(pidFile.c_str());
   Child spawner;
-  if (!spawner.Start(
-          StageDir() + "spawn.exe",
-          "spawn.exe " + pidFile + " " + (holdEvent ? holdEvent : "-") + " " + commandLine))
-    return false;
+  std::string spawn = StageDir() + "spawn.exe",
+              line =
+                  "spawn.exe " + pidFile + " " + (holdEvent ? holdEvent : "-") + " " + commandLine;
+  if (!(limited ? spawner.StartLimited(spawn, line) : spawner.Start(spawn, line))) return false;
   DWORD pid = 0;
   bool written = WaitUntil([&] {
     FILE* f = fopen(pidFile.c_str(), "r");

@@ -60,7 +60,9 @@ class Child {
   DWORD Wait(DWORD timeoutMs = kWait);
   // Starts commandLine through spawn.exe, which exits at once (or, with holdEvent, once
   // that named event is set), so the new process's parent ends as the launcher does.
-  bool StartOrphan(const std::string& commandLine, const char* holdEvent = nullptr);
+  // limited: spawn.exe, and so the process, runs with the limited token (StartLimited).
+  bool StartOrphan(const std::string& commandLine, const char* holdEvent = nullptr,
+                   bool limited = false);
   // Takes over a process that someone else started.
   bool Adopt(DWORD pid);
   bool Running() const;
