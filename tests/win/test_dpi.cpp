@@ -164,7 +164,9 @@ void ExpectScaled(const std::vector<Control>& reference, const std::vector<Contr
   }
 }
 
-// Memory in another process for a message that carries a pointer.
+// Memory in another process for a message that carries a pointer. For the PE32 under
+// WoW64 the system keeps the process's memory below 4 GiB, so the address survives the
+// message's cut to 32 bits; RECT and SIZE are alike in both.
 class RemoteBlock {
  public:
   RemoteBlock(DWORD pid, const void* data, size_t size) : size_(size) {
