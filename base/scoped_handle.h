@@ -55,6 +55,11 @@ class ScopedGdiObject {
   ScopedGdiObject(const ScopedGdiObject&) = delete;
   ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
   HGDIOBJ Get() const { return object_; }
+  // Deletes the object held, if any, and takes this one.
+  void Reset(HGDIOBJ object = nullptr) {
+    if (object_) DeleteObject(object_);
+    object_ = object;
+  }
 
  private:
   HGDIOBJ object_ = nullptr;

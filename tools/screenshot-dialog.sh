@@ -5,22 +5,37 @@
 # its virtual desktop, so the dialog runs in one the size of the screen; the picture is cut
 # out of the screen, taken here through the display's abstract socket, at the rectangle
 # that tools/show_dialog.exe reports. --unicode shows a sample name beyond any ANSI code
-# page, as docs/remove-dialog-unicode.png has it.
-# Usage: tools/screenshot-dialog.sh [WIN64_BUILD_DIR] [OUTPUT_PNG] [--unicode]
+# page, as docs/remove-dialog-unicode.png has it. --dpi N (96, 120, 144, 192...) shows it at
+# that display scale: LogPixels is set in the prefix before the dialog starts, and the
+# tool carries the program's manifest, so the dialog is made at N DPI as the program's is;
+# the picture is then docs/remove-dialog-N.png unless OUTPUT_PNG is given.
+# Usage: tools/screenshot-dialog.sh [--dpi N] [WIN64_BUILD_DIR] [OUTPUT_PNG] [--unicode]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tests/wine/wine-env.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   # Inside the root, with the display and wineserver of inner.sh: the dialog, until the
-  # host has taken its picture (or a minute has passed).
-  "$WINE" explorer /desktop=shot,1024x768 'C:\stage\show_dialog.exe' ${3:-} >/dev/null 2>&1 &
+  # host has taken its picture (or a minute has passed). $3 is the DPI, $4 the sample.
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$3" /f \
+    >/dev/null 2>&1 || { echo "screenshot-dialog: could not set LogPixels" >&2; exit 1; }
+  "$WINE" explorer /desktop=shot,1024x768 'C:\stage\show_dialog.exe' ${4:-} >/dev/null 2>&1 &
   wait_for 60 test -f "$2"
   exit
 fi
 
+dpi=96
+if [ "${1:-}" = "--dpi" ]; then
+  dpi=${2:-}
+  [[ "$dpi" =~ ^[1-9][0-9]*$ ]] || { echo "screenshot-dialog: --dpi takes a number" >&2; exit 2; }
+  shift 2
+fi
 build=$(cd "${1:-$root/build/win64}" && pwd)
-out=${2:-$root/docs/remove-dialog.png}
+if [ "$dpi" = 96 ]; then
+  out=${2:-$root/docs/remove-dialog.png}
+else
+  out=${2:-$root/docs/remove-dialog-$dpi.png}
+fi
 sample=${3:-}
 for f in "$build/reruzove.exe" "$build/tools/show_dialog.exe"; do
   [ -f "$f" ] || { echo "screenshot-dialog: $f is missing; build $build first" >&2; exit 2; }
@@ -38,7 +53,7 @@ mkdir -p "$stage"
 cp "$build/reruzove.exe" "$build/tools/show_dialog.exe" "$stage/"
 
 in_root "$work" -- "$root/tests/wine/inner.sh" --display-file "$work/display" --cd "$stage" -- \
-  "$root/tools/screenshot-dialog.sh" --inside "$work/taken" $sample &
+  "$root/tools/screenshot-dialog.sh" --inside "$work/taken" "$dpi" $sample &
 session=$!
 shown_or_ended() { [ -s "$stage/shown.txt" ] || ! kill -0 "$session" 2>/dev/null; }
 wait_for 60 shown_or_ended || true

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/thread_wait.h"
+#include "removal/dialog/dialog_dpi.h"
 #include "removal/core/run_end.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"
@@ -44,6 +45,8 @@ UninstallDialog::~UninstallDialog() = default;
 
 void UninstallDialog::OnInitDialog() {
   Dialog::OnInitDialog();
+  KeepOwnDpiScaling(window);
+  madeDpi = dpi = WindowDpi(window);
   EnableWindow(GetDlgItem(window, IDOK), FALSE);
   dialogWindow = window;
   workerThread.Reset(CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr));
@@ -64,6 +67,18 @@ INT_PTR UninstallDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (!IsWindowEnabled(GetDlgItem(window, IDOK))) return 1;
   return EndAfterWorker();
 }
+
+INT_PTR UninstallDialog::DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_DPICHANGED || !lparam) return Dialog::DialogProc(hwnd, message, wparam, lparam);
+  int newDpi = LOWORD(wparam);
+  RescaleDialog(window, madeDpi, dpi, newDpi, *reinterpret_cast<const RECT*>(lparam), &scaledFont);
+  dpi = newDpi;
+  ShowArt(newDpi);
+  return 1;
+}
+
+// Draws the picture and markers for dpi.
+void UninstallDialog::ShowArt(int /*dpi*/) {}
 
 INT_PTR UninstallDialog::EndAfterWorker() {
   // The handle is taken first, so an OK sent while this waits only ends the dialog

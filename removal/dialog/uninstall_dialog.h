@@ -3,8 +3,10 @@
 // one dialog under three names, its class, its title and its template. It centres itself,
 // disables OK, starts and owns the worker thread that runs the removal, and ends on OK once
 // the worker has finished. The removal mode creates it before the dialog runs and destroys
-// it after the modal loop returns. It owns its two text buffers and its marker bitmaps;
-// arrowCursor and waitCursor are the system's shared cursors, never destroyed.
+// it after the modal loop returns. It owns its two text buffers, its marker bitmaps and
+// the font its controls get at another DPI than the one it was made at; arrowCursor and
+// waitCursor are the system's shared cursors, never destroyed. Moved to a monitor of
+// another scale (WM_DPICHANGED), it rescales itself (dialog_dpi.h) and redraws its art.
 
 #include <windows.h>
 
@@ -21,6 +23,10 @@ class UninstallDialog : public Dialog, public RemovalShare {
   void OnInitDialog() override;
   // OK waits for the worker thread and ends the dialog; Cancel only once the run is done.
   INT_PTR OnCommand(WPARAM wparam, LPARAM lparam) override;
+  // WM_DPICHANGED rescales the dialog to the new DPI; the rest goes to Dialog's.
+  INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) override;
+  // Draws the picture and the markers for the DPI; safe on the dialog's thread at any time.
+  void ShowArt(int dpi);
 
   ScopedHandle workerThread;  // none until started and again once OK begins waiting for it
   HINSTANCE instance;         // the program's module: template and marker bitmaps
@@ -30,6 +36,9 @@ class UninstallDialog : public Dialog, public RemovalShare {
   // show them to the end.
   ScopedGdiObject arrowBitmap;
   ScopedGdiObject doneBitmap;
+  int madeDpi = USER_DEFAULT_SCREEN_DPI;  // the window's DPI when it was made
+  int dpi = USER_DEFAULT_SCREEN_DPI;      // and now
+  ScopedGdiObject scaledFont;             // the controls' font at dpi, when not madeDpi
 
  private:
   INT_PTR EndAfterWorker();

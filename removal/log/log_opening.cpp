@@ -10,6 +10,25 @@ const char* QuietnessName(Quietness q) {
   return q == Quietness::VerySilent ? "/VERYSILENT" : q == Quietness::Silent ? "/SILENT" : "none";
 }
 
+// The Windows version as this program sees it, "Windows 10.0.19045": GetVersionEx answers
+// with what the manifest's supportedOS entries allow (10.0 on Windows 10 and 11, 6.2 on
+// those for a program that names none past Windows 8), the version the system's
+// compatibility shims go by. RtlGetVersion would give the true one whatever the manifest.
+void FormatWindowsVersion(char* text, size_t size) {
+  OSVERSIONINFOW info = {};
+  info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  BOOL known = GetVersionExW(&info);
+#pragma GCC diagnostic pop
+  if (!known) {
+    lstrcpynA(text, "Windows of an unknown version", static_cast<int>(size));
+    return;
+  }
+  FormatBounded(text, size, "Windows %lu.%lu.%lu", info.dwMajorVersion, info.dwMinorVersion,
+                info.dwBuildNumber);
+}
+
 }  // namespace
 
 bool StartRunLog(const Switches& switches, bool hidden, RunLog* log, char* text, size_t size) {
@@ -26,8 +45,10 @@ bool StartRunLog(const Switches& switches, bool hidden, RunLog* log, char* text,
                   opening == RunLog::OtherOwner ? msg::kLogOtherOwner : msg::kLogRefused, logPath);
     return false;
   }
+  char version[48];
+  FormatWindowsVersion(version, sizeof version);
   log->Line("Removal of ", switches.rest, " started; quiet: ", QuietnessName(switches.quietness),
-            nullptr);
+            "; ", version, nullptr);
   if (hidden) log->Line("The window station is not visible: the run shows no window", nullptr);
   if (switches.noRestart)
     log->Line(

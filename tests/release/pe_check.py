@@ -8,7 +8,8 @@ DLLs only, without the import libraries' link-time glue, marked for ASLR (with i
 (a PE32 also as having no structured exception handlers and its whole stack committed), with
 read-only constant data that holds the import tables, its headers packed into 0x200 bytes
 (no DOS stub) with a right checksum if it has one, carrying manifest 1 (which asks for no
-elevation: asInvoker), with every resource in language 1033. --shipped adds what the
+elevation: asInvoker; names Windows Vista to 10 as supported; is per-monitor DPI aware (v2)
+and long-path aware; depends on the common controls 6), with every resource in language 1033. --shipped adds what the
 program that goes to users must also be: at most 64 KiB, no debug sections, directory or
 symbol table, and none of the --forbid texts (build-machine paths) anywhere in its
 bytes. Prints one PASS or FAIL line
@@ -42,6 +43,52 @@ SYSTEM_DLLS = {
     "ole32.dll", "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "shlwapi.dll", "version.dll",
     "ntdll.dll", "psapi.dll", "uxtheme.dll",
 }
+
+
+# What manifest 1 must hold besides its execution level.
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Windows Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # Windows 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # Windows 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # Windows 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # Windows 10 and 11
+}
+WS2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+WS2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+WINDOWS_SETTINGS = {WS2005 + "dpiAware": "true/pm", WS2016 + "dpiAwareness": "PerMonitorV2",
+                    WS2016 + "longPathAware": "true"}
+COMMON_CONTROLS = {"type": "win32", "name": "Microsoft.Windows.Common-Controls",
+                   "version": "6.0.0.0", "processorArchitecture": "*",
+                   "publicKeyToken": "6595b64144ccf1df", "language": "*"}
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+
+
+def manifest_faults(root):
+    """What manifest 1 (parsed) lacks or has wrong, as short texts; empty when right."""
+    faults = []
+    if not root.tag.endswith("assembly"):
+        faults.append("root <%s>" % root.tag)
+    # The launcher asks for elevation itself, only for a per-machine list: a manifest that
+    # asked for it would make every run elevated.
+    levels = [e.get("level") for e in root.iter() if e.tag.endswith("}requestedExecutionLevel")]
+    if levels != ["asInvoker"]:
+        faults.append("levels %s" % levels)
+    ids = {e.get("Id") for e in root.iterfind(
+        "%scompatibility/%sapplication/%ssupportedOS" % (COMPATIBILITY, COMPATIBILITY, COMPATIBILITY))}
+    if SUPPORTED_OS - ids:
+        faults.append("supportedOS lacks %s" % sorted(SUPPORTED_OS - ids))
+    settings = {e.tag: (e.text or "").strip() for e in root.iterfind(
+        "%sapplication/%swindowsSettings/*" % (ASM_V3, ASM_V3))}
+    for tag, value in WINDOWS_SETTINGS.items():
+        if settings.get(tag) != value:
+            faults.append("%s is %r" % (tag, settings.get(tag)))
+    identities = [e.attrib for e in root.iterfind(
+        "%sdependency/%sdependentAssembly/%sassemblyIdentity" % (ASM_V1, ASM_V1, ASM_V1))]
+    if COMMON_CONTROLS not in identities:
+        faults.append("dependencies %s" % identities)
+    return faults
 
 
 class PeError(Exception):
@@ -320,12 +367,9 @@ def check(data, machine, shipped=False, forbidden=(), entry=None):
         if [(r[1], r[2]) for r in manifests] == [(1, LANG_EN_US)]:
             try:
                 root = ElementTree.fromstring(manifests[0][4])
-                # The launcher asks for elevation itself, only for a per-machine list: a
-                # manifest that asked for it would make every run elevated.
-                levels = [e.get("level") for e in root.iter()
-                          if e.tag.endswith("}requestedExecutionLevel")]
-                manifest_ok = root.tag.endswith("assembly") and levels == ["asInvoker"]
-                detail = "manifest 1, language 1033, root <%s>, levels %s" % (root.tag, levels)
+                faults = manifest_faults(root)
+                manifest_ok = not faults
+                detail = "manifest 1, language 1033: %s" % ("; ".join(faults) or "as it must be")
             except ElementTree.ParseError as error:
                 detail = "manifest 1 is not XML: %s" % error
         elif manifests:

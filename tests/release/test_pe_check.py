@@ -216,6 +216,36 @@ class ReleaseChecks(unittest.TestCase):
                 d.data[at:at + len(given)] = level.ljust(len(given))
                 self.assertEqual(failed(d.data, machine), ["manifest"])
 
+    def test_a_manifest_without_each_entry_of_its_settings_fails(self):
+        # Each damage changes one entry in place to a value of the same length, so the XML
+        # stays whole and nothing moves.
+        damages = [
+            (b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9b}"),
+            (b"{4a2f28e3-53b9", b"{4a2f28e3-53b8"),
+            (b"{1f676c76-80e1", b"{1f676c76-80e2"),
+            (b">true/pm<", b">true   <"),
+            (b"SMI/2005/WindowsSettings\">true/pm", b"SMI/2006/WindowsSettings\">true/pm"),
+            (b">PerMonitorV2<", b">PerMonitor  <"),
+            (b">true</longPathAware>", b">no  </longPathAware>"),
+            (b'version="6.0.0.0"', b'version="5.8.0.0"'),
+            (b'publicKeyToken="6595b64144ccf1df"', b'publicKeyToken="6595b64144ccf1de"'),
+            (b"<dependency>", b"<dependencx>"),
+        ]
+        for machine, d in self.each():
+            manifest = [r for r in d.image.resources() if r[0] == pe_check.RT_MANIFEST][0]
+            start = bytes(d.data).find(manifest[4])
+            for given, damaged in damages:
+                with self.subTest(given=given):
+                    self.assertEqual(len(given), len(damaged))
+                    at = manifest[4].find(given)
+                    self.assertGreaterEqual(at, 0)
+                    if given == b"<dependency>":  # the closing tag too, so the XML stays whole
+                        end = manifest[4].find(b"</dependency>") + 2
+                        d.data[start + end:start + end + 10] = b"dependencx"
+                    d.data[start + at:start + at + len(given)] = damaged
+                    self.assertEqual(failed(d.data, machine), ["manifest"])
+                    d.data[start:start + len(manifest[4])] = manifest[4]
+
     def test_debug_sections_a_symbol_table_and_build_paths_fail_the_shipped_program(self):
         for machine, d in self.each():
             section = d.image.optional + struct.unpack_from("<H", d.data, d.image.pe + 4 + 16)[0]

@@ -386,7 +386,9 @@ std::string Attribute(const std::string& xml, const std::string& element,
   return std::regex_search(xml, m, tag) ? m[1].str() : "";
 }
 
-TEST(Manifest, AsksForNoElevationAndDeclaresVistaAndSeven) {
+// Besides: Windows 8 to 11 as supported (GetVersionEx then tells 10.0 on 10 and 11), the
+// per-monitor DPI awareness (v2, and v1 for Windows 8.1), long paths, the common controls 6.
+TEST(Manifest, AsksForNoElevationDeclaresVistaToTenDpiAwarenessAndCommonControls6) {
   std::vector<uint8_t> bytes = ResourceBytes(MAKEINTRESOURCEA(24), 1);
   ASSERT_FALSE(bytes.empty());
   std::string xml(bytes.begin(), bytes.end());
@@ -406,9 +408,24 @@ TEST(Manifest, AsksForNoElevationAndDeclaresVistaAndSeven) {
   std::regex os("<supportedOS\\s+Id=\"([^\"]*)\"");
   for (std::sregex_iterator it(xml.begin(), xml.end(), os), end; it != end; ++it)
     systems.insert((*it)[1].str());
-  const std::set<std::string> expected = {"{e2011457-1546-43c5-a5fe-008deee3d3f0}",
-                                          "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"};
+  const std::set<std::string> expected = {
+      "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+      "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+      "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"};
   EXPECT_EQ(systems, expected);
+  for (const char* entry :
+       {"<application xmlns=\"urn:schemas-microsoft-com:asm.v3\"><windowsSettings>",
+        "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
+        "</dpiAware>",
+        "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+        "PerMonitorV2</dpiAwareness>",
+        "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+        "</longPathAware>",
+        "<dependency><dependentAssembly><assemblyIdentity type=\"win32\" "
+        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+        "processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>"
+        "</dependentAssembly></dependency>"})
+    EXPECT_NE(xml.find(entry), std::string::npos) << entry;
 }
 
 }  // namespace

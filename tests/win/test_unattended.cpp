@@ -159,6 +159,15 @@ TEST(Unattended, VerySilentRunEndsWhenTheRemovalHasAndTellsTheTruth) {
   EXPECT_FALSE(windowSeen);
   ASSERT_TRUE(WaitUntil([&] { return LogHasEnded(log); }, 10000));
   std::string text = ReadText(log);
+  // The start line names the Windows version the program sees: 10.0 under Wine 10 (a
+  // Windows 10 by default) only for a program whose manifest names Windows 10, else 6.2.
+  std::string start = "Removal of " + a.info + " started; quiet: /VERYSILENT; Windows 10.0.";
+  EXPECT_EQ(text.rfind(start, 0), 0u) << text.substr(0, 200);
+  size_t end = text.find("\r\n");
+  ASSERT_NE(end, std::string::npos);
+  std::string build = text.substr(start.size(), end - std::min(end, start.size()));
+  EXPECT_TRUE(!build.empty() && build.find_first_not_of("0123456789") == std::string::npos)
+      << build;
   for (const std::string& line : std::vector<std::string>{
            "Removed: file " + a.dir + "\\lib\\core.dll\r\n",
            "Removed: directory " + a.dir + "\\lib\r\n",
@@ -468,7 +477,7 @@ TEST(Unattended, AKilledRunLeavesALogOfWhatItDid) {
   EXPECT_EQ(launcher.Wait(), 1u);
   ASSERT_TRUE(FileExists(files.back()));
   std::string text = ReadText(log);
-  EXPECT_EQ(text.find("Removal of " + a.info + " started; quiet: /VERYSILENT\r\n"), 0u)
+  EXPECT_EQ(text.find("Removal of " + a.info + " started; quiet: /VERYSILENT; Windows 10.0."), 0u)
       << text.substr(0, 200);
   EXPECT_NE(text.find("Removed: file " + files[100] + "\r\n"), std::string::npos);
   EXPECT_EQ(text.find("Removal ended"), std::string::npos);

@@ -80,7 +80,7 @@ endfunction()
 
 rz_win_test(win_entry_tests SOURCES test_entry.cpp STARTS_PROGRAM)
 rz_win_test(win_removal_tests SOURCES test_removal.cpp test_restart_safety.cpp test_key_links.cpp
-            test_other_user.cpp STARTS_PROGRAM
+            test_other_user.cpp test_dpi.cpp STARTS_PROGRAM
             LINKS rzlink/app/data=../victim rzlink/app/linked.txt=../victim/target.txt)
 rz_win_test(win_relaunch_tests SOURCES test_launcher.cpp test_copy_restart.cpp STARTS_PROGRAM)
 rz_win_test(win_elevation_tests SOURCES test_elevation.cpp STARTS_PROGRAM)
