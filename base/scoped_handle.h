@@ -55,6 +55,12 @@ class ScopedGdiObject {
   ScopedGdiObject(const ScopedGdiObject&) = delete;
   ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
   HGDIOBJ Get() const { return object_; }
+  // Trades objects with other, so that a new one can be shown before the old one goes.
+  void Swap(ScopedGdiObject& other) {
+    HGDIOBJ mine = object_;
+    object_ = other.object_;
+    other.object_ = mine;
+  }
 
  private:
   HGDIOBJ object_ = nullptr;
