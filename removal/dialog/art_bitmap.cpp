@@ -26,9 +26,9 @@ HBITMAP MakeArtBitmap(const uint8_t* from, int fromWidth, int fromHeight, int wi
   // for full rather than half strength. Its two greys are the system's 3-D colours.
   for (int i = 0; i < 16; ++i) {
     BYTE strength = i & 8 ? 0xFF : 0x80;
-    info.colours[i] = RGBQUAD{static_cast<BYTE>(i & 4 ? strength : 0),
-                              static_cast<BYTE>(i & 2 ? strength : 0),
-                              static_cast<BYTE>(i & 1 ? strength : 0), 0};
+    info.colours[i] =
+        RGBQUAD{static_cast<BYTE>(i & 4 ? strength : 0), static_cast<BYTE>(i & 2 ? strength : 0),
+                static_cast<BYTE>(i & 1 ? strength : 0), 0};
   }
   info.colours[kArtLightGrey] = SystemColour(COLOR_3DFACE);
   info.colours[kArtDarkGrey] = SystemColour(COLOR_3DSHADOW);

@@ -13,12 +13,12 @@ void Put(uint8_t* picture, int x, int y, uint8_t colour) {
 // How a shape of the picture is filled.
 enum Form : uint8_t {
   kEvery = 0,
-  kStepX = 1,      // every second column
-  kStepY = 2,      // every second row
-  kNarrow = 4,     // each pair of rows one pixel narrower at both ends than the one below
-  kDiagonal = 8,   // only the line from the bottom left to the top right
-  kBox = 16,       // a raised box: black outline, white lit and dark-grey shaded edges
-  kSunken = 32,    // a groove: dark grey at the top and left, white at the bottom and right
+  kStepX = 1,     // every second column
+  kStepY = 2,     // every second row
+  kNarrow = 4,    // each pair of rows one pixel narrower at both ends than the one below
+  kDiagonal = 8,  // only the line from the bottom left to the top right
+  kBox = 16,      // a raised box: black outline, white lit and dark-grey shaded edges
+  kSunken = 32,   // a groove: dark grey at the top and left, white at the bottom and right
 };
 
 // The row below which the keyboard seen from above narrows.
@@ -37,22 +37,39 @@ struct Shape {
   uint8_t x0, y0, x1, y1, colour, form;
 };
 
+// The parts of a raised box (black outline, light-grey face, white lit edges at the top
+// and left, dark-grey shaded edges at the bottom and right), then those of a groove (dark
+// grey at the top and left, white at the bottom and right), each drawn over the ones
+// before. Each edge of a part is one of the shape's: the near one (left or top) or, with
+// kFar, the far one (right or bottom), moved by its two low bits less one pixel.
+constexpr uint8_t kFar = 4;
+struct Part {
+  uint8_t left, top, right, bottom, colour;
+};
+constexpr Part kParts[] = {
+    {1, 1, kFar | 1, kFar | 1, kBlack},
+    {2, 2, kFar, kFar, kLightGrey},
+    {2, 2, kFar, 2, kWhite},
+    {2, 2, 2, kFar, kWhite},
+    {3, kFar, kFar, kFar, kDarkGrey},
+    {kFar, 3, kFar, kFar, kDarkGrey},
+    // The groove.
+    {1, 1, kFar | 1, 1, kDarkGrey},
+    {1, 1, 1, kFar | 1, kDarkGrey},
+    {2, kFar | 1, kFar | 1, kFar | 1, kWhite},
+    {kFar | 1, 2, kFar | 1, kFar | 1, kWhite},
+};
+constexpr int kGrooveParts = 6;  // where the groove's parts begin
+
+int EdgeOf(uint8_t edge, int near, int far) { return (edge & kFar ? far : near) + (edge & 3) - 1; }
+
 void Draw(uint8_t* p, const Shape& s) {
-  int x0 = s.x0, y0 = s.y0, x1 = s.x1, y1 = s.y1;
-  if (s.form & kBox) {
-    Fill(p, x0, y0, x1, y1, kBlack);
-    Fill(p, x0 + 1, y0 + 1, x1 - 1, y1 - 1, kLightGrey);
-    Fill(p, x0 + 1, y0 + 1, x1 - 1, y0 + 1, kWhite);
-    Fill(p, x0 + 1, y0 + 1, x0 + 1, y1 - 1, kWhite);
-    Fill(p, x0 + 2, y1 - 1, x1 - 1, y1 - 1, kDarkGrey);
-    Fill(p, x1 - 1, y0 + 2, x1 - 1, y1 - 1, kDarkGrey);
-  } else if (s.form & kSunken) {
-    Fill(p, x0, y0, x1, y0, kDarkGrey);
-    Fill(p, x0, y0, x0, y1, kDarkGrey);
-    Fill(p, x0 + 1, y1, x1, y1, kWhite);
-    Fill(p, x1, y0 + 1, x1, y1, kWhite);
-  } else {
-    Fill(p, x0, y0, x1, y1, s.colour, s.form);
+  if (!(s.form & (kBox | kSunken))) return Fill(p, s.x0, s.y0, s.x1, s.y1, s.colour, s.form);
+  int end = s.form & kBox ? kGrooveParts : sizeof kParts / sizeof kParts[0];
+  for (int i = s.form & kBox ? 0 : kGrooveParts; i < end; ++i) {
+    const Part& part = kParts[i];
+    Fill(p, EdgeOf(part.left, s.x0, s.x1), EdgeOf(part.top, s.y0, s.y1),
+         EdgeOf(part.right, s.x0, s.x1), EdgeOf(part.bottom, s.y0, s.y1), part.colour);
   }
 }
 
@@ -129,7 +146,8 @@ void DrawSky(uint8_t* p) {
     Put(p, x, y, kind < 4 ? kDarkGrey : kind < 8 ? kLightGrey : kWhite);
   }
   // A few bright stars with rays.
-  static constexpr uint8_t kBright[][2] = {{12, 10}, {104, 8}, {9, 60}, {110, 44}, {100, 112}, {16, 118}};
+  static constexpr uint8_t kBright[][2] = {{12, 10},  {104, 8},   {9, 60},
+                                           {110, 44}, {100, 112}, {16, 118}};
   for (const auto& star : kBright) {
     int x = star[0], y = star[1];
     Put(p, x, y, kWhite);

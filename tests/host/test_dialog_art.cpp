@@ -81,8 +81,8 @@ void ExpectHardBlocks(const Pixels& from, int fromWidth, int fromHeight, const E
 
 TEST(DialogArt, TheSameSizeCopiesThePictureUnchanged) {
   Pixels picture = Picture();
-  Enlarged e = Enlarge(picture, kArtPictureWidth, kArtPictureHeight, kArtPictureWidth,
-                       kArtPictureHeight);
+  Enlarged e =
+      Enlarge(picture, kArtPictureWidth, kArtPictureHeight, kArtPictureWidth, kArtPictureHeight);
   ASSERT_EQ(e.stride, 124);
   Pixels copied;
   for (int y = 0; y < e.height; ++y)
