@@ -60,6 +60,12 @@ class ScopedGdiObject {
     if (object_) DeleteObject(object_);
     object_ = object;
   }
+  // Trades objects with other, so that a new one can be shown before the old one goes.
+  void Swap(ScopedGdiObject& other) {
+    HGDIOBJ mine = object_;
+    object_ = other.object_;
+    other.object_ = mine;
+  }
 
  private:
   HGDIOBJ object_ = nullptr;

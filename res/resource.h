@@ -14,11 +14,5 @@
 #define IDC_MARK_FOLDERS 1005
 #define IDC_MARK_REGISTRY 1006
 
-// Bitmaps: the check mark of a finished category, the arrow of the current one, and the
-// picture along the dialog's left edge.
-#define IDB_DONE 102
-#define IDB_CURRENT 103
-#define IDB_PICTURE 104
-
 // The program's icon group.
 #define IDI_APP 105

@@ -1,6 +1,7 @@
 // Shows the "Remove Application" dialog of reruzove.exe as a finished removal leaves it,
-// with sample texts, for tools/screenshot-dialog.sh. The template and its bitmaps are
-// taken from the program's own resources, loaded as a data file from beside this tool.
+// with sample texts, for tools/screenshot-dialog.sh. The template is taken from the
+// program's own resources, loaded as a data file from beside this tool; the picture and
+// the check marks are drawn as the program draws them, at the dialog's DPI.
 // Once the dialog has been painted, the tool writes its window's screen rectangle
 // ("left top width height") into shown.txt beside itself, then waits for OK or Escape.
 // With "--unicode" on its command line the sample name is one no ANSI code page holds,
@@ -12,7 +13,10 @@
 #include <cstring>
 #include <string>
 
+#include "removal/dialog/art_bitmap.h"
+#include "removal/dialog/dialog_art.h"
 #include "removal/dialog/uninstall_dialog.h"
+#include "removal/dialog/window_dpi.h"
 #include "res/resource.h"
 
 namespace {
@@ -32,7 +36,25 @@ const wchar_t kUnicodeDoneText[] =
     L"removed from your computer.";
 bool unicode = false;
 
-HBITMAP check = nullptr;  // the check mark every marker shows
+HBITMAP check = nullptr;    // the check mark every marker shows
+HBITMAP picture = nullptr;  // the picture beside the categories
+uint8_t drawn[kArtPictureWidth * kArtPictureHeight];
+
+// Draws the picture to fill its control (the one after the headline) and the check at
+// the dialog's DPI; false when a bitmap could not be made.
+bool DrawArt(HWND dialog) {
+  HWND control = GetWindow(GetDlgItem(dialog, IDC_HEADLINE), GW_HWNDNEXT);
+  RECT area = {};
+  GetClientRect(control, &area);
+  DrawArtPicture(drawn);
+  picture =
+      MakeArtBitmap(drawn, kArtPictureWidth, kArtPictureHeight, area.right, area.bottom, false);
+  DrawArtMarker(true, drawn);
+  int size = MulDiv(kArtMarkerSize, WindowDpi(dialog), 96);
+  check = MakeArtBitmap(drawn, kArtMarkerSize, kArtMarkerSize, size, size, true);
+  SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+  return picture && check;
+}
 
 std::string BesideThisTool(const char* name) {
   char path[MAX_PATH];
@@ -62,6 +84,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*l
   switch (message) {
     case WM_INITDIALOG:
       CenterOnDesktop(dialog);
+      if (!DrawArt(dialog)) EndDialog(dialog, IDCANCEL);
       if (unicode) {
         SetDlgItemTextW(dialog, IDC_HEADLINE, kUnicodeHeadline);
         SetDlgItemTextW(dialog, IDC_DONE_TEXT, kUnicodeDoneText);
@@ -101,11 +124,9 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR command
   HMODULE program = LoadLibraryExA(BesideThisTool("reruzove.exe").c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (!program) return 1;
-  check = static_cast<HBITMAP>(
-      LoadImageA(program, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
-  if (!check) return 1;
   INT_PTR result = DialogBoxParamA(program, MAKEINTRESOURCEA(IDD_REMOVE), nullptr, DialogProc, 0);
-  DeleteObject(check);
+  if (check) DeleteObject(check);
+  if (picture) DeleteObject(picture);
   FreeLibrary(program);
   return result == IDOK ? 0 : 1;
 }

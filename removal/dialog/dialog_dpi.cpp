@@ -17,27 +17,9 @@ namespace {
 
 constexpr int kDialogScalingOff = 0x0001;  // DDC_DISABLE_ALL
 
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using SetDialogDpiChangeBehaviorFn = BOOL(WINAPI*)(HWND, int, int);
 
 }  // namespace
-
-int WindowDpi(HWND window) {
-  GetDpiForWindowFn forWindow =
-      LookUpSystemFunction<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow");
-  if (forWindow) {
-    UINT dpi = forWindow(window);
-    if (dpi) return static_cast<int>(dpi);
-  }
-  int dpi = USER_DEFAULT_SCREEN_DPI;
-  HDC screen = GetDC(nullptr);
-  if (screen) {
-    int read = GetDeviceCaps(screen, LOGPIXELSY);
-    if (read > 0) dpi = read;
-    ReleaseDC(nullptr, screen);
-  }
-  return dpi;
-}
 
 void KeepOwnDpiScaling(HWND dialog) {
   SetDialogDpiChangeBehaviorFn set = LookUpSystemFunction<SetDialogDpiChangeBehaviorFn>(

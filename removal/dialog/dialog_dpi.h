@@ -1,15 +1,11 @@
 #pragma once
-// The removal dialog at its monitor's DPI: the DPI its window has, and its rescaling to
-// another DPI when it moves to a monitor of another scale (WM_DPICHANGED): the window to
-// the rectangle the system suggests, every control's place, size and font.
+// The removal dialog at its monitor's DPI: its rescaling to another DPI when it moves to a
+// monitor of another scale (WM_DPICHANGED): the window to the rectangle the system
+// suggests, every control's place, size and font.
 
 #include <windows.h>
 
 #include "base/scoped_handle.h"
-
-// The window's DPI: GetDpiForWindow where Windows has it (10 1607 and later), else the
-// system's, at which a dialog is made before that.
-int WindowDpi(HWND window);
 
 // Turns off the dialog manager's own rescaling of a Per-Monitor-V2 dialog (Windows 10
 // 1703 and later), so that RescaleDialog alone answers WM_DPICHANGED; nothing where

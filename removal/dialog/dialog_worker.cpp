@@ -58,12 +58,14 @@ class DialogFrontEnd final : public RunFrontEnd {
   }
   void OnPassStarted(int pass) override {
     ShowWindow(GetDlgItem(window_, kPassMarkers[pass]), SW_SHOW);
-    SetMarker(kPassMarkers[pass], dialog_->arrowImage);
+    SendMessageA(window_, kShowMarker, static_cast<WPARAM>(pass), 0);
   }
   void OnItem(const ItemReport& report) override {
     if (AddsFailureLine(report)) Keep(AppendFailureLine(&dialog_->failureLog, report));
   }
-  void OnPassFinished(int pass) override { SetMarker(kPassMarkers[pass], dialog_->doneImage); }
+  void OnPassFinished(int pass) override {
+    SendMessageA(window_, kShowMarker, static_cast<WPARAM>(pass), 1);
+  }
 
   // Success is claimed only when every item went, or was kept on purpose.
   void OnEnd(Completion completion, const RunTotals& totals) override {
@@ -93,10 +95,6 @@ class DialogFrontEnd final : public RunFrontEnd {
   // A line the log could not hold is counted, for the box to say how many were lost.
   void Keep(bool appended) {
     if (!appended) ++lostLines_;
-  }
-  void SetMarker(int marker, HGDIOBJ image) {
-    SendMessageA(GetDlgItem(window_, marker), STM_SETIMAGE, IMAGE_BITMAP,
-                 reinterpret_cast<LPARAM>(image));
   }
 
   RemovalShare* dialog_;

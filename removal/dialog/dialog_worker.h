@@ -17,6 +17,11 @@ constexpr int kPassMarkers[kRecordPassCount] = {IDC_MARK_FILES, IDC_MARK_DIRS, I
 
 constexpr int kExitCodeNotSet = -1;
 
+// Sent by the worker to the dialog's window: the marker of pass wparam shows the current
+// pass's arrow (lparam 0) or a finished pass's check (lparam 1). The dialog's thread alone
+// puts bitmaps on the markers, so it can make them anew at any time.
+constexpr UINT kShowMarker = WM_APP + 1;
+
 // What the worker shares with its dialog. The dialog fills it in before the worker starts
 // and reads exitCode once the worker has ended; the worker alone appends to failureLog.
 struct RemovalShare {
@@ -24,8 +29,6 @@ struct RemovalShare {
   TextBuffer infoPath;          // the uninstall information file, from the command line
   TextBuffer failureLog;        // one line per item the run could not remove
   HCURSOR arrowCursor = nullptr;
-  HGDIOBJ arrowImage = nullptr;           // the markers' bitmaps: the current pass's arrow and the
-  HGDIOBJ doneImage = nullptr;            // finished passes' check, the dialog's to the end
   const RunSettings* settings = nullptr;  // quietness, log and launcher of this run
   int exitCode = kExitCodeNotSet;         // set by the worker, or by a failure to start it
 };

@@ -4,8 +4,11 @@
 #include <new>
 
 #include "base/thread_wait.h"
-#include "removal/dialog/dialog_dpi.h"
 #include "removal/core/run_end.h"
+#include "removal/dialog/art_bitmap.h"
+#include "removal/dialog/dialog_art.h"
+#include "removal/dialog/dialog_dpi.h"
+#include "removal/dialog/window_dpi.h"
 #include "removal/shared/exit_codes.h"
 #include "res/messages.h"
 
@@ -13,10 +16,10 @@
  *
  * The dialog's thread runs the modal loop; the worker thread, started in OnInitDialog,
  * runs RunRemoval on the dialog's RemovalShare. The worker reads its window, infoPath,
- * arrowCursor, the markers' bitmaps and the settings, appends to failureLog, which the
- * dialog's thread never touches, and sets exitCode; only the dialog's thread uses
- * workerThread. The worker changes the dialog only through window calls
- * (SetDlgItemTextW, ShowWindow, STM_SETIMAGE, EnableWindow, EndDialog), which the
+ * arrowCursor and the settings, appends to failureLog, which the dialog's thread never
+ * touches, and sets exitCode; only the dialog's thread uses workerThread and the bitmaps.
+ * The worker changes the dialog only through window calls (SetDlgItemTextW, ShowWindow,
+ * kShowMarker, EnableWindow, EndDialog), which the
  * system hands to the dialog's thread, so that thread must keep running its message
  * loop and never waits for the worker while the run lasts: OK and Cancel are acted on
  * only once OK is enabled, the worker's last window call, and then wait for the thread
@@ -27,16 +30,10 @@
  */
 
 UninstallDialog::UninstallDialog(HINSTANCE moduleInstance, const char* path)
-    : instance(moduleInstance),
-      arrowBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_CURRENT), IMAGE_BITMAP, 0, 0,
-                             LR_LOADMAP3DCOLORS)),
-      doneBitmap(LoadImageA(moduleInstance, MAKEINTRESOURCEA(IDB_DONE), IMAGE_BITMAP, 0, 0,
-                            LR_LOADMAP3DCOLORS)) {
+    : instance(moduleInstance) {
   infoPath.AssignString(path);
   arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   waitCursor = LoadCursorA(nullptr, IDC_WAIT);
-  arrowImage = arrowBitmap.Get();
-  doneImage = doneBitmap.Get();
 }
 
 // The cursors are the system's shared ones, which are never destroyed; the text buffers
@@ -46,8 +43,9 @@ UninstallDialog::~UninstallDialog() = default;
 void UninstallDialog::OnInitDialog() {
   Dialog::OnInitDialog();
   KeepOwnDpiScaling(window);
-  madeDpi = dpi = WindowDpi(window);
+  madeDpi = shownDpi = WindowDpi(window);
   EnableWindow(GetDlgItem(window, IDOK), FALSE);
+  ShowArt(shownDpi);
   dialogWindow = window;
   workerThread.Reset(CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr));
   // Nothing was removed: reported as any failure that stops the run is, no box when
@@ -59,6 +57,70 @@ void UninstallDialog::OnInitDialog() {
   SetCursor(waitCursor);
 }
 
+INT_PTR UninstallDialog::DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kShowMarker && wparam < kRecordPassCount) {
+    if (lparam) finishedPasses |= 1u << wparam;
+    ShowMarker(wparam);
+    return 1;
+  }
+  if (message == WM_DPICHANGED && lparam) {
+    int newDpi = LOWORD(wparam);
+    RescaleDialog(window, madeDpi, shownDpi, newDpi, *reinterpret_cast<const RECT*>(lparam),
+                  &scaledFont);
+    shownDpi = newDpi;
+    ShowArt(newDpi);
+    return 1;
+  }
+  return Dialog::DialogProc(dialog, message, wparam, lparam);
+}
+
+void UninstallDialog::ShowMarker(size_t pass) {
+  HGDIOBJ shown = (finishedPasses >> pass & 1 ? doneBitmap : arrowBitmap).Get();
+  SendMessageA(GetDlgItem(window, kPassMarkers[pass]), STM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(shown));
+}
+
+namespace {
+
+// Where the pictures are drawn at 96 DPI before they are enlarged: room for the largest,
+// used by the dialog's thread alone.
+uint8_t drawn[kArtPictureWidth * kArtPictureHeight];
+
+HBITMAP MakeMarker(bool done, int size) {
+  DrawArtMarker(done, drawn);
+  return MakeArtBitmap(drawn, kArtMarkerSize, kArtMarkerSize, size, size, true);
+}
+
+}  // namespace
+
+void UninstallDialog::ShowArt(int dpi) {
+  // The picture's control follows the headline in the template; it has no identifier.
+  HWND picture = GetWindow(GetDlgItem(window, IDC_HEADLINE), GW_HWNDNEXT);
+  RECT area = {};
+  GetClientRect(picture, &area);
+  // A bitmap control without a bitmap may have been given no size: the template's then.
+  if (area.right <= 0 || area.bottom <= 0) {
+    area.right = 82;
+    area.bottom = 161;
+    MapDialogRect(window, &area);
+  }
+  DrawArtPicture(drawn);
+  // The new bitmaps go on first; the old ones, traded into these, go when they do.
+  ScopedGdiObject made(
+      MakeArtBitmap(drawn, kArtPictureWidth, kArtPictureHeight, area.right, area.bottom, false));
+  if (made.Get()) {
+    pictureBitmap.Swap(made);
+    SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(pictureBitmap.Get()));
+  }
+  int size = MulDiv(kArtMarkerSize, dpi, 96);
+  ScopedGdiObject arrow(MakeMarker(false, size)), done(MakeMarker(true, size));
+  if (!arrow.Get() || !done.Get()) return;
+  arrowBitmap.Swap(arrow);
+  doneBitmap.Swap(done);
+  for (size_t pass = 0; pass < kRecordPassCount; ++pass) ShowMarker(pass);
+}
+
 INT_PTR UninstallDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (wparam != IDOK && wparam != IDCANCEL) return Dialog::OnCommand(wparam, lparam);
   // Escape, a close request, or an OK that does not come from the enabled button
@@ -67,18 +129,6 @@ INT_PTR UninstallDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (!IsWindowEnabled(GetDlgItem(window, IDOK))) return 1;
   return EndAfterWorker();
 }
-
-INT_PTR UninstallDialog::DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_DPICHANGED || !lparam) return Dialog::DialogProc(hwnd, message, wparam, lparam);
-  int newDpi = LOWORD(wparam);
-  RescaleDialog(window, madeDpi, dpi, newDpi, *reinterpret_cast<const RECT*>(lparam), &scaledFont);
-  dpi = newDpi;
-  ShowArt(newDpi);
-  return 1;
-}
-
-// Draws the picture and markers for dpi.
-void UninstallDialog::ShowArt(int /*dpi*/) {}
 
 INT_PTR UninstallDialog::EndAfterWorker() {
   // The handle is taken first, so an OK sent while this waits only ends the dialog

@@ -3,12 +3,16 @@
 // one dialog under three names, its class, its title and its template. It centres itself,
 // disables OK, starts and owns the worker thread that runs the removal, and ends on OK once
 // the worker has finished. The removal mode creates it before the dialog runs and destroys
-// it after the modal loop returns. It owns its two text buffers, its marker bitmaps and
-// the font its controls get at another DPI than the one it was made at; arrowCursor and
-// waitCursor are the system's shared cursors, never destroyed. Moved to a monitor of
-// another scale (WM_DPICHANGED), it rescales itself (dialog_dpi.h) and redraws its art.
+// it after the modal loop returns. It owns its two text buffers, the bitmaps of its
+// picture and markers, which it draws for the dialog's DPI, and the font its controls get
+// at another DPI than the one it was made at; arrowCursor and waitCursor are the system's
+// shared cursors, never destroyed. Moved to a monitor of another scale (WM_DPICHANGED), it
+// rescales itself (dialog_dpi.h) and draws its pictures again.
 
 #include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
 
 #include "base/scoped_handle.h"
 #include "dlglib/dialog.h"
@@ -19,29 +23,37 @@ class UninstallDialog : public Dialog, public RemovalShare {
  public:
   UninstallDialog(HINSTANCE instance, const char* path);
   ~UninstallDialog() override;
-  // Centres, disables OK, starts the worker and sets the wait cursor.
+  // Centres, disables OK, shows the pictures at the dialog's DPI, starts the worker and
+  // sets the wait cursor.
   void OnInitDialog() override;
+  // Puts the marker the worker names (kShowMarker) on its control; WM_DPICHANGED rescales
+  // the dialog to the new DPI; the rest as Dialog.
+  INT_PTR DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+  // Draws the picture to fill its control and the markers at dpi's size, puts them on their
+  // controls (each marker its arrow or, once its pass has finished, its check), and then
+  // deletes the bitmaps they showed before. Where a bitmap cannot be made, its controls
+  // keep what they show. Only on the dialog's thread; at any time while the dialog exists.
+  void ShowArt(int dpi);
   // OK waits for the worker thread and ends the dialog; Cancel only once the run is done.
   INT_PTR OnCommand(WPARAM wparam, LPARAM lparam) override;
-  // WM_DPICHANGED rescales the dialog to the new DPI; the rest goes to Dialog's.
-  INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) override;
-  // Draws the picture and the markers for the DPI; safe on the dialog's thread at any time.
-  void ShowArt(int dpi);
 
   ScopedHandle workerThread;  // none until started and again once OK begins waiting for it
-  HINSTANCE instance;         // the program's module: template and marker bitmaps
+  HINSTANCE instance;         // the program's module: the template
   HCURSOR waitCursor;
-  // The markers' bitmaps, loaded with the system's 3-D colours: the current pass's arrow
-  // and the finished passes' check. Kept until the dialog is destroyed, since the markers
-  // show them to the end.
+  // The bitmaps the controls show, in the system's 3-D colours: the picture, the current
+  // pass's arrow and the finished passes' check. Kept until ShowArt replaces them or the
+  // dialog is destroyed, since the controls show them to the end. The dialog's thread's.
+  ScopedGdiObject pictureBitmap;
   ScopedGdiObject arrowBitmap;
   ScopedGdiObject doneBitmap;
-  int madeDpi = USER_DEFAULT_SCREEN_DPI;  // the window's DPI when it was made
-  int dpi = USER_DEFAULT_SCREEN_DPI;      // and now
-  ScopedGdiObject scaledFont;             // the controls' font at dpi, when not madeDpi
+  int madeDpi = USER_DEFAULT_SCREEN_DPI;   // the window's DPI when it was made
+  int shownDpi = USER_DEFAULT_SCREEN_DPI;  // and now
+  ScopedGdiObject scaledFont;              // the controls' font at shownDpi, when not madeDpi
+  uint32_t finishedPasses = 0;             // a bit for each pass whose marker shows the check
 
  private:
   INT_PTR EndAfterWorker();
+  void ShowMarker(size_t pass);
 };
 
 // The worker thread's start routine; the parameter is the dialog.

@@ -1,7 +1,7 @@
 // The picture generator of tools/pictures: its BI_RLE4 encoder, checked by decoding what
 // it writes and against encodings worked out by hand; the decoder's refusal of streams
-// that leave pixels undescribed; the two file formats; and that the pictures committed
-// in res/ are what the generator draws now.
+// that leave pixels undescribed; the two file formats; and that the icon committed in
+// res/ is what the generator draws now.
 
 #include <gtest/gtest.h>
 
@@ -224,9 +224,6 @@ TEST(Pictures, CommittedFilesAreWhatTheGeneratorDraws) {
   const std::string dir = RZ_RES_DIR "/";
   Canvas large = pictures::DrawBin(32), small = pictures::DrawBin(16);
   const std::vector<std::pair<std::string, Bytes>> files = {
-      {"done.bmp", pictures::MakeRle4Bitmap(pictures::DrawDone())},
-      {"current.bmp", pictures::MakeRle4Bitmap(pictures::DrawCurrent())},
-      {"picture.bmp", pictures::MakeRle4Bitmap(pictures::DrawPicture())},
       {"app.ico", pictures::MakeIcon({&large, &small})},
   };
   for (const auto& f : files) {

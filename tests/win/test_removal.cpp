@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "removal/dialog/dialog_art.h"
 #include "removal/dialog/uninstall_dialog.h"
 #include "removal/format/uninstall_info.h"
 #include "res/messages.h"
@@ -128,8 +129,15 @@ TEST(Removal, RemovesEverythingListedInPassOrderAndNothingElse) {
             "Rz whole has been successfully removed from your computer.");
   for (int marker : kPassMarkers) {
     EXPECT_TRUE(IsControlVisible(r.dialog, marker)) << marker;
-    EXPECT_TRUE(WaitForBitmap(r.dialog, marker, IDB_DONE)) << marker;
+    EXPECT_TRUE(WaitForMarker(r.dialog, marker, true)) << marker;
   }
+  // The picture fills its control, the template's 82 x 161 dialog units, at 96 DPI.
+  HWND picture = PictureControl(r.dialog);
+  RECT area = {};
+  ASSERT_TRUE(GetClientRect(picture, &area));
+  EXPECT_EQ(area.right, kArtPictureWidth);
+  EXPECT_EQ(area.bottom, kArtPictureHeight);
+  EXPECT_TRUE(ControlShows(picture, ArtPicture(), kArtPictureWidth, kArtPictureHeight));
   Finish(&r);
 
   EXPECT_FALSE(DirectoryExists(app));
@@ -249,8 +257,8 @@ TEST(Removal, EmptyFileShowsTheGenericTextsAndAllCheckMarks) {
   EXPECT_EQ(ControlText(r.dialog, IDC_DONE_TEXT),
             "The application has been successfully removed from your computer.");
   for (int marker : kPassMarkers) {
-    EXPECT_TRUE(WaitForBitmap(r.dialog, marker, IDB_DONE)) << marker;
-    EXPECT_FALSE(ControlShowsBitmap(r.dialog, marker, IDB_CURRENT)) << marker;
+    EXPECT_TRUE(WaitForMarker(r.dialog, marker, true)) << marker;
+    EXPECT_FALSE(ControlShowsMarker(r.dialog, marker, false)) << marker;
   }
   Finish(&r);
 }
@@ -390,6 +398,7 @@ TEST(Removal, AnInterruptedRunIsFinishedByRunningItAgain) {
   Start(&first, a.info);
   ASSERT_TRUE(WaitUntil([&] { return !FileExists(a.files[100]); }, 60000));
   ASSERT_FALSE(IsControlVisible(first.dialog, IDC_MARK_DIRS)) << "still in the files pass";
+  EXPECT_TRUE(ControlShowsMarker(first.dialog, IDC_MARK_FILES, false)) << "the arrow meanwhile";
   first.program.Kill();
   ASSERT_TRUE(FileExists(a.info));
   ASSERT_TRUE(FileExists(a.files.back()));

@@ -1,7 +1,7 @@
 // The resources built into reruzove.exe, read out of the program loaded as a data file:
-// the dialog template byte for byte against its table, the bitmaps' format and their
-// loading with the system's 3-D colours, the icon group's images, the manifest, and
-// that every resource is English (United States) and none is missing or extra.
+// the dialog template byte for byte against its table (its bitmap controls empty, as the
+// program draws their pictures), the icon group's images, the manifest, and that every
+// resource is English (United States) and none is missing or extra.
 
 #include <gtest/gtest.h>
 
@@ -120,10 +120,9 @@ TEST(Resources, EveryResourceIsEnglishUnitedStatesAndNoneIsMissingOrExtra) {
   };
   EnumResourceTypesA(Program(), Walk::Type, reinterpret_cast<LONG_PTR>(&found));
   const std::set<std::string> expected = {
-      "5/101/1033",                               // the dialog
-      "2/102/1033",  "2/103/1033", "2/104/1033",  // the bitmaps
-      "14/105/1033", "3/1/1033",   "3/2/1033",    // the icon group and its two images
-      "24/1/1033",                                // the manifest
+      "5/101/1033",                           // the dialog
+      "14/105/1033", "3/1/1033", "3/2/1033",  // the icon group and its two images
+      "24/1/1033",                            // the manifest
   };
   EXPECT_EQ(found, expected);
 }
@@ -194,9 +193,8 @@ TEST(RemoveDialog, TemplateHeaderHasTheStyleCaptionAndFont) {
 
 struct Control {
   uint32_t id;
-  uint16_t kind;     // the system's class ordinal
-  const char* text;  // null where the control shows a bitmap
-  uint16_t bitmap;
+  uint16_t kind;  // the system's class ordinal
+  const char* text;
   uint32_t style;
   uint32_t exStyle;
   int16_t x, y, cx, cy;
@@ -206,21 +204,22 @@ constexpr uint16_t kButton = 0x0080, kStatic = 0x0082;
 constexpr uint32_t kNoId = 0xFFFFFFFF;
 
 const Control kControls[] = {
-    {1, kButton, "OK", 0, 0x50010001, 0, 256, 181, 50, 14},
-    {1000, kStatic, "", 0, 0x50020000, 0, 97, 17, 209, 17},
-    {kNoId, kStatic, nullptr, 104, 0x5000000E, 0, 7, 7, 82, 161},
-    {kNoId, kStatic, "", 0, 0x50000008, 0x00020200, 7, 175, 299, 1},
-    {kNoId, kStatic, "Application files", 0, 0x50020000, 0, 137, 46, 169, 9},
-    {kNoId, kStatic, "Application directories", 0, 0x50020000, 0, 137, 60, 169, 9},
-    {kNoId, kStatic, "Start menu icons", 0, 0x50020000, 0, 137, 74, 169, 9},
-    {kNoId, kStatic, "Start menu folders", 0, 0x50020000, 0, 137, 88, 169, 9},
-    {kNoId, kStatic, "Registry entries", 0, 0x50020000, 0, 137, 102, 169, 9},
-    {1001, kStatic, "", 0, 0x40020000, 0, 97, 143, 209, 17},
-    {1002, kStatic, nullptr, 103, 0x5000000E, 0, 121, 45, 11, 10},
-    {1003, kStatic, nullptr, 103, 0x4000000E, 0, 121, 59, 11, 10},
-    {1004, kStatic, nullptr, 103, 0x4000000E, 0, 121, 73, 11, 10},
-    {1005, kStatic, nullptr, 103, 0x4000000E, 0, 121, 87, 11, 10},
-    {1006, kStatic, nullptr, 103, 0x4000000E, 0, 121, 101, 11, 10},
+    {1, kButton, "OK", 0x50010001, 0, 256, 181, 50, 14},
+    {1000, kStatic, "", 0x50020000, 0, 97, 17, 209, 17},
+    {kNoId, kStatic, "", 0x5000000E, 0, 7, 7, 82, 161},  // the picture, drawn by the program
+    {kNoId, kStatic, "", 0x50000008, 0x00020200, 7, 175, 299, 1},
+    {kNoId, kStatic, "Application files", 0x50020000, 0, 137, 46, 169, 9},
+    {kNoId, kStatic, "Application directories", 0x50020000, 0, 137, 60, 169, 9},
+    {kNoId, kStatic, "Start menu icons", 0x50020000, 0, 137, 74, 169, 9},
+    {kNoId, kStatic, "Start menu folders", 0x50020000, 0, 137, 88, 169, 9},
+    {kNoId, kStatic, "Registry entries", 0x50020000, 0, 137, 102, 169, 9},
+    {1001, kStatic, "", 0x40020000, 0, 97, 143, 209, 17},
+    // The markers, whose arrow and check the program draws.
+    {1002, kStatic, "", 0x5000000E, 0, 121, 45, 11, 10},
+    {1003, kStatic, "", 0x4000000E, 0, 121, 59, 11, 10},
+    {1004, kStatic, "", 0x4000000E, 0, 121, 73, 11, 10},
+    {1005, kStatic, "", 0x4000000E, 0, 121, 87, 11, 10},
+    {1006, kStatic, "", 0x4000000E, 0, 121, 101, 11, 10},
 };
 
 TEST(RemoveDialog, ControlsMatchTheTableInCreationOrder) {
@@ -246,98 +245,13 @@ TEST(RemoveDialog, ControlsMatchTheTableInCreationOrder) {
     EXPECT_TRUE(text.empty()) << "class " << text;
     EXPECT_EQ(ordinal, want.kind) << "class";
     r.TextOrOrdinal(&text, &ordinal);
-    if (want.text) {
-      EXPECT_EQ(ordinal, 0);
-      EXPECT_EQ(text, want.text);
-    } else {
-      EXPECT_EQ(ordinal, want.bitmap) << "bitmap";
-    }
+    EXPECT_EQ(ordinal, 0);
+    EXPECT_EQ(text, want.text);
     EXPECT_EQ(r.Word(), 0) << "creation data";
     ASSERT_FALSE(r.failed());
   }
   r.AlignToDword();
   EXPECT_TRUE(r.AtEnd()) << "nothing after the fifteenth control";
-}
-
-// The standard 16-colour palette, as blue, green, red.
-const uint8_t kPalette[16][3] = {
-    {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0}, {128, 0, 128},
-    {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},     {0, 255, 0}, {0, 255, 255},
-    {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
-};
-
-struct Bitmap {
-  int id;
-  LONG width, height;
-};
-
-const Bitmap kBitmaps[] = {{102, 16, 16}, {103, 16, 16}, {104, 123, 262}};
-
-TEST(Bitmaps, AreSixteenColourRle4WithTheStandardPalette) {
-  for (const Bitmap& want : kBitmaps) {
-    SCOPED_TRACE("bitmap " + std::to_string(want.id));
-    std::vector<uint8_t> bytes = ResourceBytes(RT_BITMAP, want.id);
-    ASSERT_GE(bytes.size(), sizeof(BITMAPINFOHEADER) + sizeof kPalette / 3 * 4);
-    BITMAPINFOHEADER info;
-    std::memcpy(&info, bytes.data(), sizeof info);
-    EXPECT_EQ(info.biSize, sizeof info);
-    EXPECT_EQ(info.biWidth, want.width);
-    EXPECT_EQ(info.biHeight, want.height) << "rows from the bottom, as RLE requires";
-    EXPECT_EQ(info.biPlanes, 1);
-    EXPECT_EQ(info.biBitCount, 4);
-    EXPECT_EQ(info.biCompression, static_cast<DWORD>(BI_RLE4));
-    EXPECT_TRUE(info.biClrUsed == 0 || info.biClrUsed == 16) << info.biClrUsed;
-    size_t bits = sizeof info + 16 * 4;
-    EXPECT_EQ(info.biSizeImage, bytes.size() - bits);
-    for (int i = 0; i < 16; ++i) {
-      const uint8_t* entry = bytes.data() + sizeof info + 4 * i;
-      EXPECT_EQ(std::vector<uint8_t>(entry, entry + 3),
-                std::vector<uint8_t>(kPalette[i], kPalette[i] + 3))
-          << "palette entry " << i;
-    }
-  }
-}
-
-uint32_t SystemColour(int index) {
-  COLORREF c = GetSysColor(index);
-  return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
-}
-
-TEST(Bitmaps, LoadWithTheSystemsThreeDColoursInPlaceOfTheGreys) {
-  const uint32_t lightGrey = 0xC0C0C0, darkGrey = 0x808080;
-  const uint32_t face = SystemColour(COLOR_3DFACE), shadow = SystemColour(COLOR_3DSHADOW);
-  for (const Bitmap& want : kBitmaps) {
-    SCOPED_TRACE("bitmap " + std::to_string(want.id));
-    auto load = [&](UINT flags) {
-      return static_cast<HBITMAP>(
-          LoadImageA(Program(), MAKEINTRESOURCEA(want.id), IMAGE_BITMAP, 0, 0, flags));
-    };
-    HBITMAP plain = load(0), mapped = load(LR_LOADMAP3DCOLORS);
-    ASSERT_NE(mapped, nullptr);
-    ASSERT_NE(plain, nullptr);
-    BITMAP size = {};
-    ASSERT_NE(GetObjectA(mapped, sizeof size, &size), 0);
-    EXPECT_EQ(size.bmWidth, want.width);
-    EXPECT_EQ(size.bmHeight, want.height);
-    std::vector<DWORD> before = testkit::BitmapPixels(plain);
-    std::vector<DWORD> after = testkit::BitmapPixels(mapped);
-    ASSERT_FALSE(before.empty());
-    ASSERT_EQ(before.size(), after.size());
-    // The corner is background (the markers) or border (the picture): light grey.
-    EXPECT_EQ(before[0], lightGrey);
-    size_t greys = 0, wrong = 0;
-    for (size_t i = 0; i < before.size(); ++i) {
-      uint32_t expected = before[i] == lightGrey  ? face
-                          : before[i] == darkGrey ? shadow
-                                                  : before[i];
-      if (before[i] == lightGrey || before[i] == darkGrey) ++greys;
-      if (after[i] != expected) ++wrong;
-    }
-    EXPECT_GT(greys, 0u);
-    EXPECT_EQ(wrong, 0u) << "pixels not mapped to the 3-D colours";
-    DeleteObject(plain);
-    DeleteObject(mapped);
-  }
 }
 
 TEST(Icon, GroupHoldsA32And16PixelSixteenColourImage) {

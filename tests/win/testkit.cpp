@@ -1,5 +1,8 @@
 #include "testkit.h"
 
+#include "removal/dialog/dialog_art.h"
+#include "res/resource.h"
+
 #include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
@@ -395,31 +398,56 @@ std::vector<DWORD> BitmapPixels(HBITMAP bitmap) {
   return pixels;
 }
 
-bool ControlShowsBitmap(HWND dialog, int id, int bitmapId) {
-  HMODULE program = LoadLibraryExA(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!program) return false;
-  HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageA(program, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
-  BITMAP size = {};
-  GetObjectA(bitmap, sizeof size, &size);
-  std::vector<DWORD> expected = BitmapPixels(bitmap);
-  DeleteObject(bitmap);
-  FreeLibrary(program);
-  // A change of image the control has not painted yet is painted first: UpdateWindow
-  // waits for the control's thread to handle its WM_PAINT.
-  HWND control = GetDlgItem(dialog, id);
-  UpdateWindow(control);
-  HDC screen = GetDC(nullptr);
-
-  RECT rect;
-  GetWindowRect(control, &rect);
-  std::vector<DWORD> shown = Pixels(screen, rect.left, rect.top, size.bmWidth, size.bmHeight);
-  ReleaseDC(nullptr, screen);
-  return size.bmWidth > 0 && shown == expected;
+std::vector<DWORD> ArtColours(const std::vector<uint8_t>& indices, bool systemGreys) {
+  DWORD palette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  auto rgb = [](COLORREF c) {
+    return static_cast<DWORD>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+  };
+  if (systemGreys) {
+    palette[7] = rgb(GetSysColor(COLOR_3DFACE));
+    palette[8] = rgb(GetSysColor(COLOR_3DSHADOW));
+  }
+  std::vector<DWORD> colours;
+  for (uint8_t i : indices) colours.push_back(i < 16 ? palette[i] : 0xFFFFFFFF);
+  return colours;
 }
 
-bool WaitForBitmap(HWND dialog, int id, int bitmapId, DWORD timeoutMs) {
-  return WaitUntil([&] { return ControlShowsBitmap(dialog, id, bitmapId); }, timeoutMs);
+std::vector<DWORD> ArtPicture() {
+  std::vector<uint8_t> indices(kArtPictureWidth * kArtPictureHeight);
+  DrawArtPicture(indices.data());
+  return ArtColours(indices, false);
+}
+
+std::vector<DWORD> ArtMarker(bool done) {
+  std::vector<uint8_t> indices(kArtMarkerSize * kArtMarkerSize);
+  DrawArtMarker(done, indices.data());
+  return ArtColours(indices, true);
+}
+
+HWND PictureControl(HWND dialog) {
+  return GetWindow(GetDlgItem(dialog, IDC_HEADLINE), GW_HWNDNEXT);
+}
+
+bool ControlShows(HWND control, const std::vector<DWORD>& expected, int width, int height) {
+  // A change of image the control has not painted yet is painted first: UpdateWindow
+  // waits for the control's thread to handle its WM_PAINT.
+  UpdateWindow(control);
+  HDC screen = GetDC(nullptr);
+  RECT rect = {};
+  GetWindowRect(control, &rect);
+  std::vector<DWORD> shown = Pixels(screen, rect.left, rect.top, width, height);
+  ReleaseDC(nullptr, screen);
+  return control && shown == expected;
+}
+
+bool ControlShowsMarker(HWND dialog, int id, bool done) {
+  return ControlShows(GetDlgItem(dialog, id), ArtMarker(done), kArtMarkerSize, kArtMarkerSize);
+}
+
+bool WaitForMarker(HWND dialog, int id, bool done, DWORD timeoutMs) {
+  return WaitUntil([&] { return ControlShowsMarker(dialog, id, done); }, timeoutMs);
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,12 +116,25 @@ HWND WaitForCopyDialog(Child* copy);
 
 // A bitmap's pixels as 0x00RRGGBB, rows from the top; empty when it cannot be read.
 std::vector<DWORD> BitmapPixels(HBITMAP bitmap);
-// True when the control of the dialog shows, pixel for pixel, bitmap bitmapId of the
-// program as LR_LOADMAP3DCOLORS loads it. The control must not be covered.
-bool ControlShowsBitmap(HWND dialog, int id, int bitmapId);
-// Waits (a bounded time) until the control shows the bitmap, as the screen may lag behind
-// a loaded machine's painting.
-bool WaitForBitmap(HWND dialog, int id, int bitmapId, DWORD timeoutMs = 5000);
+// The colours palette indices show in, as 0x00RRGGBB: the standard 16-colour palette
+// (this kit's own table), with systemGreys the system's 3-D face and shadow colours in
+// place of light and dark grey.
+std::vector<DWORD> ArtColours(const std::vector<uint8_t>& indices, bool systemGreys);
+// The removal dialog's picture (its own greys) and its markers (the check when done, else
+// the arrow; the system's greys) as the program draws them at 96 DPI, in ArtColours.
+std::vector<DWORD> ArtPicture();
+std::vector<DWORD> ArtMarker(bool done);
+// The removal dialog's picture control: the control after the headline (it has no
+// identifier).
+HWND PictureControl(HWND dialog);
+// True when the control shows, pixel for pixel from its top left, the width x height
+// pixels expected. The control must not be covered.
+bool ControlShows(HWND control, const std::vector<DWORD>& expected, int width, int height);
+// True when the marker shows the check (done) or the arrow at 96 DPI.
+bool ControlShowsMarker(HWND dialog, int id, bool done);
+// Waits (a bounded time) until the marker shows it, as the screen may lag behind a loaded
+// machine's painting.
+bool WaitForMarker(HWND dialog, int id, bool done, DWORD timeoutMs = 5000);
 
 // Files and directories.
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

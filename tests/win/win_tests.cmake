@@ -92,8 +92,8 @@ if(WIN32)
 endif()
 rz_win_test(win_startup_tests SOURCES test_startup.cpp STAGE guard_probe.exe guard_probe_no_random.exe)
 rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_wait.cpp
-            test_worker_start.cpp)
-rz_win_test(win_resource_tests SOURCES test_resources.cpp)
+            test_worker_start.cpp test_dialog_rescale.cpp)
+rz_win_test(win_resource_tests SOURCES test_resources.cpp test_art_bitmap.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp test_last_files.cpp)
 rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp test_path_rules.cpp test_user_places.cpp

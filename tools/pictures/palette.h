@@ -1,7 +1,6 @@
 #pragma once
-// The standard 16-colour palette that every picture of the program uses, in its usual
-// order, and names for its entries. Light grey and dark grey are the two entries that
-// LR_LOADMAP3DCOLORS replaces by the system's 3-D face and shadow colours.
+// The standard 16-colour palette that the program's icon uses, in its usual order, and
+// names for its entries.
 
 #include <cstdint>
 
