@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "removal/format/translated_texts.h"
 #include "tools/uninstall-info/info_check.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/manifest.h"
 #include "tools/uninstall-info/removal_order.h"
+#include "tools/uninstall-info/translations.h"
 #include "tools/uninstall-info/uninstall_info_writer.h"
 
 namespace {
@@ -189,6 +191,20 @@ std::string ParseArguments(int argc, const char* const* argv, const std::string&
   return std::string();
 }
 
+// The language and text records of each language the manifest names.
+bool WriteLanguages(const std::vector<UninstallEntry>& languages, UninstallInfoWriter* writer) {
+  for (const UninstallEntry& e : languages) {
+    const Translation* t = FindTranslation(e.text);
+    uint8_t flags = static_cast<uint8_t>((t->rightToLeft ? kLanguageRightToLeft : 0) |
+                                         (e.root ? kLanguageChosenAtInstall : 0));
+    if (!writer->AddLanguage(t->langId, flags, t->fontFace, t->fontSize)) return false;
+    for (size_t i = 0; i < t->count; ++i) {
+      if (!writer->AddText(t->texts[i].id, t->texts[i].text)) return false;
+    }
+  }
+  return true;
+}
+
 int Build(const Streams& s, const Arguments& a) {
   std::string text, error;
   if (!ReadWholeFile(a.path, &text, &error)) return Fail(s, error);
@@ -203,15 +219,33 @@ int Build(const Streams& s, const Arguments& a) {
     }
     return kExitProblems;
   }
+  std::vector<UninstallEntry> languages;
+  for (size_t i = 0; i < entries.size();) {
+    if (entries[i].type == REC_LANGUAGE) {
+      languages.push_back(entries[i]);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
   if (a.sort)
     SortForRemoval(&entries);
   else
     PlaceScopeAfterName(&entries);
+  // The texts go right after the name and the scope, before any item whose damage could
+  // hide them.
+  size_t head = 0;
+  while (head < entries.size() &&
+         (entries[head].type == REC_APP_NAME || entries[head].type == REC_INSTALL_SCOPE))
+    ++head;
   UninstallInfoWriter writer;
-  for (const UninstallEntry& e : entries) {
-    if (!writer.Add(e)) {
-      return Fail(s, std::string(a.output) + ": the records pass the 4 GiB the format can hold");
-    }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i == head && !WriteLanguages(languages, &writer)) break;
+    if (!writer.Add(entries[i])) break;
+  }
+  if ((head == entries.size() && !WriteLanguages(languages, &writer)) ||
+      writer.recordCount() < entries.size()) {
+    return Fail(s, std::string(a.output) + ": the records pass the 4 GiB the format can hold");
   }
   if (!writer.Save(a.output)) {
     return Fail(s, std::string(a.output) + ": cannot write: " + strerror(errno));
