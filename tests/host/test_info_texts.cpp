@@ -38,8 +38,8 @@ TEST(Translations, EveryShippedTranslationPassesTheCheck) {
     const Translation& t = kTranslations[i];
     UninstallInfoWriter writer;
     ASSERT_TRUE(writer.AddAppName("App"));
-    ASSERT_TRUE(writer.AddLanguage(t.langId, t.rightToLeft ? kLanguageRightToLeft : 0,
-                                   t.fontFace, t.fontSize))
+    ASSERT_TRUE(writer.AddLanguage(t.langId, t.rightToLeft ? kLanguageRightToLeft : 0, t.fontFace,
+                                   t.fontSize))
         << t.tag;
     for (size_t k = 0; k < t.count; ++k)
       ASSERT_TRUE(writer.AddText(t.texts[k].id, t.texts[k].text)) << t.tag << " " << k;
@@ -66,7 +66,9 @@ TEST(Translations, CheckNamesEachRefusedTextAndLanguage) {
   ASSERT_TRUE(writer.AddRecord(REC_TEXT, "\x03\0\xC3", 3));  // damaged UTF-8, no NUL
   ASSERT_TRUE(writer.AddRecord(REC_TEXT, "\x03\0\xC3\0", 4));
   ASSERT_TRUE(writer.AddLanguage(0x0407, 0));
-  ASSERT_TRUE(writer.AddText(txt::kDamaged, "Besch\xC3\xA4" "digt"));
+  ASSERT_TRUE(writer.AddText(txt::kDamaged,
+                             "Besch\xC3\xA4"
+                             "digt"));
   ASSERT_TRUE(writer.AddRecord(REC_LANGUAGE, "\x07\x04", 2));
   CheckReport report = CheckBytes(writer.bytes());
   EXPECT_EQ(Lines(report.problems),
@@ -122,9 +124,10 @@ TEST(Translations, ManifestNamesLanguagesOnceAndOneChosenAtInstall) {
   EXPECT_EQ(entries[2].root, 1u);
 
   entries.clear();
-  EXPECT_FALSE(Parse("language de\nlanguage DE\ninstall-language fr\ninstall-language ja\n"
-                     "language xx\nlanguage\n",
-                     &entries, &errors));
+  EXPECT_FALSE(
+      Parse("language de\nlanguage DE\ninstall-language fr\ninstall-language ja\n"
+            "language xx\nlanguage\n",
+            &entries, &errors));
   ASSERT_EQ(errors.size(), 4u);
   EXPECT_EQ(errors[0], "2: language de is named twice");
   EXPECT_EQ(errors[1], "4: a second \"install-language\"; one language is chosen at install");
