@@ -91,7 +91,7 @@ extern const RecordType kRecordTypes[];
 extern const size_t kRecordTypeCount;
 
 // The type's row, or null for a type this reader does not know (0, 8, 10 to 64, 72 and
-// above, negative values).
+// above, negative values); 10 and 11 are translated_texts.h's, which the removal passes over.
 const RecordType* FindRecordType(int8_t type);
 // The ANSI row whose name is exactly name (case matters), or null.
 const RecordType* FindRecordTypeNamed(const char* name);
