@@ -104,6 +104,22 @@ TEST(Translations, CheckNamesEachRefusedTextAndLanguage) {
   }
 }
 
+// The layouts the reader reads, and nothing it would refuse for its bytes alone.
+TEST(Translations, WriterLaysOutLanguageAndTextRecords) {
+  UninstallInfoWriter writer;
+  EXPECT_TRUE(writer.AddLanguage(0x040D, kLanguageRightToLeft | kLanguageChosenAtInstall, "F", 8));
+  EXPECT_TRUE(writer.AddText(txt::kOk, "\xD7\x90"));
+  const std::vector<uint8_t> expected = {10, 0, 0, 0, 14, 0, 0, 0, 0x0D, 0x04, 3,    8,    'F', 0,
+                                         11, 0, 0, 0, 13, 0, 0, 0, 26,   0,    0xD7, 0x90, 0};
+  EXPECT_EQ(writer.bytes(), expected);
+  EXPECT_FALSE(writer.AddLanguage(0, 0));
+  EXPECT_FALSE(writer.AddLanguage(0x040D, 0, std::string("F\0G", 3)));
+  EXPECT_FALSE(writer.AddLanguage(0x040D, 0, "\xFF"));
+  EXPECT_FALSE(writer.AddText(txt::kOk, std::string("O\0K", 3)));
+  EXPECT_FALSE(writer.AddText(txt::kOk, "\xC3"));
+  EXPECT_EQ(writer.recordCount(), 2u);
+}
+
 bool Parse(const std::string& text, std::vector<UninstallEntry>* entries,
            std::vector<std::string>* errors) {
   std::vector<ManifestError> found;
