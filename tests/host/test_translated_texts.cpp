@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "removal/core/text_rules.h"
 #include "removal/dialog/removal_texts.h"
+#include "removal/format/record_limits.h"
 #include "removal/format/translated_texts.h"
 #include "res/text_ids.h"
 
@@ -263,6 +265,69 @@ TEST(TranslatedTexts, TableHoldsTheDialogsEnglishTexts) {
                            : 0;
     EXPECT_EQ(r.arguments, expected) << r.id;
     EXPECT_GE(r.room, 2u) << r.id;
+  }
+}
+
+const char* English(uint16_t id) {
+#define RZ_ENGLISH_OF(name, number, room, english) \
+  if (id == number) return english;
+  RZ_TEXTS(RZ_ENGLISH_OF)
+#undef RZ_ENGLISH_OF
+  return "";
+}
+
+// The failure lines and the summary are the table's English with the item put in.
+TEST(TranslatedTexts, TableHoldsTheFailureLinesAndSummaryAsTheProgramWritesThem) {
+  const struct {
+    uint16_t id;
+    ItemReport report;
+  } lines[] = {
+      {txt::kFailedFile, {REC_FILE, "C:\\f", nullptr, 0, ItemOutcome::Failed, 5}},
+      {txt::kFailedDirectory, {REC_DIRECTORY, "C:\\f", nullptr, 0, ItemOutcome::Failed, 5}},
+      {txt::kFailedKey,
+       {REC_REGISTRY_KEY, "C:\\f", nullptr, kRootLocalMachine, ItemOutcome::Failed, 5}},
+      {txt::kThroughLink, {REC_FILE, "C:\\f", nullptr, 0, ItemOutcome::ThroughLink, 0}},
+      {txt::kNotInStartMenu,
+       {REC_STARTMENU_FOLDER, "C:\\f", nullptr, 0, ItemOutcome::Failed, 0,
+        Refusal::ProgramsElsewhere}},
+      {txt::kNotUsersOwn,
+       {REC_FILE, "C:\\f", nullptr, 0, ItemOutcome::Failed, 0, Refusal::NotUsersOwn}},
+      {txt::kFileAtRestart, {REC_FILE, "C:\\f", nullptr, 0, ItemOutcome::AtRestart, 0}},
+      {txt::kDirectoryAtRestart, {REC_DIRECTORY, "C:\\f", nullptr, 0, ItemOutcome::AtRestart, 0}},
+      {txt::kDirectoryNotEmpty, {REC_DIRECTORY, "C:\\f", nullptr, 0, ItemOutcome::KeptNotEmpty, 0}},
+      {txt::kFileReadOnlyLinked, {REC_FILE, "C:\\f", nullptr, 0, ItemOutcome::ReadOnlyLinked, 0}},
+  };
+  for (const auto& l : lines) {
+    TextBuffer log;
+    ASSERT_TRUE(AppendFailureLine(&log, l.report));
+    EXPECT_EQ(log.Text(), Printed(English(l.id), "C:\\f") + "\r\n") << l.id;
+  }
+
+  TextBuffer log, out;
+  for (int i = 0; i < 21; ++i) log.AppendString("x\r\n");
+  ComposeSummary(log, Completion::AtRestart, true, 2, &out);
+  std::string shown;
+  for (int i = 0; i < 20; ++i) shown += "x\r\n";
+  EXPECT_EQ(out.Text(), std::string(English(txt::kRestartHeading)) + "\r\n\r\n" + shown +
+                            Printed(English(txt::kMoreLines), "1") + "\r\n\r\n" +
+                            English(txt::kRestartClosing) + "\r\n\r\n" +
+                            Printed(English(txt::kLostLines), "2"));
+  TextBuffer one, summary;
+  one.AppendString("x\r\n");
+  ComposeSummary(one, Completion::SomeLeft, false, 0, &summary);
+  EXPECT_EQ(summary.Text(), std::string(English(txt::kSummaryHeading)) + "\r\n\r\nx\r\n");
+}
+
+// The dialog's caption, labels and button are the resource script's.
+TEST(TranslatedTexts, TableHoldsTheDialogsResourceTexts) {
+  FILE* f = fopen(RZ_RES_DIR "/reruzove.rc", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string rc(1 << 16, '\0');
+  rc.resize(fread(&rc[0], 1, rc.size(), f));
+  fclose(f);
+  for (uint16_t id : {txt::kDialogCaption, txt::kLabelFiles, txt::kLabelDirectories,
+                      txt::kLabelIcons, txt::kLabelFolders, txt::kLabelRegistry, txt::kOk}) {
+    EXPECT_NE(rc.find(std::string("\"") + English(id) + "\""), std::string::npos) << id;
   }
 }
 
