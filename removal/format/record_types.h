@@ -20,6 +20,11 @@ enum : int8_t {
   // user's SID as text ("S-1-5-21-..."), or an empty string when it names nobody. Readers
   // from before it pass it over as an unknown type, and treat the file as per-machine.
   REC_INSTALL_SCOPE = 9,
+  // Translated texts: a language record, then the text records of that language
+  // (removal/format/translated_texts.h reads them). Not in the table below: the removal
+  // passes them over as every older reader does, and a bad one never counts as damage.
+  REC_LANGUAGE = 10,
+  REC_TEXT = 11,
 };
 
 constexpr uint32_t kScopePerMachine = 0;
@@ -86,7 +91,7 @@ extern const RecordType kRecordTypes[];
 extern const size_t kRecordTypeCount;
 
 // The type's row, or null for a type this reader does not know (0, 8, 10 to 64, 72 and
-// above, negative values).
+// above, negative values); 10 and 11 are translated_texts.h's, which the removal passes over.
 const RecordType* FindRecordType(int8_t type);
 // The ANSI row whose name is exactly name (case matters), or null.
 const RecordType* FindRecordTypeNamed(const char* name);

@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the uninstall information reader and checks what the removal
-// run relies on: the walk ends, every record and string lies inside the valid part.
+// run relies on: the walk ends, every record and string lies inside the valid part, and
+// every translated text handed out lies inside it and passes the texts' check.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "removal/format/translated_texts.h"
 #include "removal/format/uninstall_info.h"
 #include "removal/format/utf8_text.h"
 
@@ -58,5 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(++records <= size / kRecordHeaderSize);
   }
   Require(cursor == info.validEnd);
+
+  // Texts without and with a placeholder, the placeholder's text holding a "%1" itself.
+  static const TextRule kRules[] = {{1, 40, 0}, {10, 200, 1}, {26, 12, 0}};
+  const TextRules rules = {kRules, 3};
+  uint16_t user = size >= 2 ? static_cast<uint16_t>(data[size - 2] | data[size - 1] << 8) : 0;
+  uint16_t langId = ChooseLanguage(info, rules, nullptr, 0, user);
+  TextLanguage language;
+  Require(langId == 0 || FindTextLanguage(info, langId, rules, &language));
+  if (FindTextLanguage(info, user, rules, &language)) {
+    Require(language.textsStart <= language.textsEnd && language.textsEnd <= info.validEnd);
+    for (const TextRule& rule : kRules) {
+      const char* text = TranslatedText(info, language, rule.id);
+      if (!text) continue;
+      Require(text >= reinterpret_cast<const char*>(info.bytes) + language.textsStart);
+      Require(text < reinterpret_cast<const char*>(info.bytes) + language.textsEnd);
+      Require(CheckTranslation(rules, rule.id, text, strlen(text)) == TextRefusal::None);
+      const char* args[] = {"%1%%"};
+      char out[64];
+      ExpandText(out, sizeof out, text, args, 1);
+      Require(strlen(out) < sizeof out && IsValidUtf8(out, strlen(out)));
+    }
+  }
   return 0;
 }

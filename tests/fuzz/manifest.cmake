@@ -11,6 +11,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     ${RZ_TOOL_DIR}/info_check.cpp
     ${RZ_TOOL_DIR}/removal_order.cpp
     ${RZ_TOOL_DIR}/uninstall_info_writer.cpp
+    ${RZ_TOOL_DIR}/text_table.cpp
+    ${RZ_TOOL_DIR}/translations.cpp
   )
   target_include_directories(fuzz_manifest PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(fuzz_manifest PRIVATE -fsanitize=fuzzer,address,undefined ${RZ_WARNINGS})

@@ -223,7 +223,7 @@ TEST_F(InfoTool, SortOrdersTheRecordsSoThatEverythingCanBeRemoved) {
 }
 
 TEST_F(InfoTool, DumpStopsAtTheFirstDamagedRecord) {
-  std::string info = Write("bad.uninst", std::string("\x0A\0\0\0\x0A\0\0\0zz"
+  std::string info = Write("bad.uninst", std::string("\x0C\0\0\0\x0A\0\0\0zz"
                                                      "\x06\0\0\0\x0A\0\0\0no"
                                                      "\x03\0\0\0\x20\0\0\0C:\\a\0",
                                                      33));
@@ -231,7 +231,7 @@ TEST_F(InfoTool, DumpStopsAtTheFirstDamagedRecord) {
   EXPECT_EQ(r.code, kExitProblems);
   EXPECT_EQ(r.out,
             "  offset  type       length  fields\n"
-            "       0  type 10        10  (passed over)\n"
+            "       0  type 12        10  (passed over)\n"
             "      10  name           10  (passed over: not the first record)\n"
             "damaged record at byte 20: the record's length reaches past the end of the file "
             "(type 3, length 32, 13 bytes left); the uninstaller acts on no record from here on\n");

@@ -10,7 +10,8 @@ examples=$here/../../docs/examples
 expected=$here/uninstall-info-expected
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 cp "$examples/editor.manifest" "$examples/mistakes.manifest" "$examples/typos.manifest" \
-  "$examples/views.manifest" "$examples/intl.manifest" "$examples/per-user.manifest" . || exit 1
+  "$examples/views.manifest" "$examples/intl.manifest" "$examples/per-user.manifest" \
+  "$examples/texts.manifest" . || exit 1
 failed=0
 
 # run NAME CODE ARGS...: runs the tool, expects exit CODE and the output in NAME.txt.
@@ -67,6 +68,10 @@ run check-per-user 0 check per-user.uninst
 sed 's/^scope .*/scope per-machine/' per-user.manifest >per-machine.manifest
 run build-per-machine 0 build per-machine.manifest -o per-machine.uninst
 run check-per-machine 0 check per-machine.uninst
+
+# Two languages' texts, written after the name; check passes every one of them.
+run build-texts 0 build texts.manifest -o texts.uninst
+run check-texts 0 check texts.uninst
 
 # A cut copy ends in a damaged record, which both dump and check report.
 head -c 100 editor-sorted.uninst >cut.uninst

@@ -5,6 +5,7 @@ rz_host_test(rz_info_tool_tests LIBRARIES rz_info_tool SOURCES
   test_manifest.cpp
   test_info_check.cpp
   test_info_tool.cpp
+  test_info_texts.cpp
 )
 
 add_test(NAME host.uninstall_info_cli

@@ -27,6 +27,8 @@ std::string QuotedShort(const std::string& s, size_t maxChars) {
 
 std::string TypeName(int8_t type) {
   if (const RecordType* t = FindRecordType(type)) return t->name;
+  if (type == REC_LANGUAGE) return "language";
+  if (type == REC_TEXT) return "text";
   return "type " + std::to_string(type);
 }
 

@@ -14,8 +14,8 @@ std::string Quoted(const std::string& s);
 // At most maxChars of it, quoted, with "..." after the quote when it was cut.
 std::string QuotedShort(const std::string& s, size_t maxChars);
 
-// The manifest's word for a type ("file", "key", "key64", ...), or "type N" for any other
-// value.
+// The manifest's word for a type ("file", "key", "key64", ...), "language" and "text" for
+// the records of translated texts, or "type N" for any other value.
 std::string TypeName(int8_t type);
 // "HKLM" and the other predefined roots, or the value in hex ("0x00000007").
 std::string RootText(uint32_t root);

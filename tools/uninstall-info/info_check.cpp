@@ -5,14 +5,17 @@
 #include <set>
 #include <unordered_map>
 
+#include "removal/core/text_rules.h"
 #include "removal/dialog/removal_texts.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/record_refusal.h"
+#include "removal/format/translated_texts.h"
 #include "removal/format/uninstall_info.h"
 #include "removal/format/utf8_text.h"
 #include "tools/uninstall-info/display_text.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/removal_order.h"
+#include "tools/uninstall-info/text_table.h"
 
 const char kTypicalProgramsFolder[] =
     "C:\\Users\\abcdefghijklmnopqrst\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
@@ -138,6 +141,7 @@ class Checker {
     CheckOrder(folders_, RecordPass::StartMenuFolders);
     CheckOrder(keys_, RecordPass::Registry);
     CheckIconFolders();
+    EndLanguage();
     if (info_.damage != Damage::None) {
       uint32_t at = info_.damageOffset;
       Add(at, Finding::Damaged,
@@ -166,6 +170,10 @@ class Checker {
   // Looks at one record as its pass will; records the pass acts on are counted and kept
   // for the order rules.
   void Look(const UninstallRecord& r) {
+    if (r.type == REC_LANGUAGE || r.type == REC_TEXT) {
+      LookAtText(r);
+      return;
+    }
     const RecordType* type = FindRecordType(r.type);
     if (!type) {
       Add(r.offset, Finding::UnknownType,
@@ -490,9 +498,73 @@ class Checker {
     }
   }
 
+  // A language record and its texts, by the reader's rules (translated_texts.h).
+  void LookAtText(const UninstallRecord& r) {
+    if (r.type == REC_LANGUAGE) {
+      EndLanguage();
+      inLanguage_ = ReadLanguageRecord(info_, r, &language_);
+      languageOffset_ = r.offset;
+      translated_.clear();
+      if (!inLanguage_)
+        Add(r.offset, Finding::LanguageRefused,
+            "language record: shorter than its " + std::to_string(kLanguagePayloadMin) +
+                " bytes, LANGID 0 or its font's face not terminated; its texts show in "
+                "English");
+      return;
+    }
+    uint16_t id;
+    const char* text;
+    size_t n;
+    if (!ReadTextRecord(info_, r, &id, &text, &n)) {
+      Add(r.offset, Finding::TextRefused,
+          "text record shorter than its " + std::to_string(kTextPayloadMin) +
+              " bytes is passed over");
+      return;
+    }
+    std::string head = "text " + TextIdName(id) + ": ";
+    if (!inLanguage_) {
+      Add(r.offset, Finding::TextOutsideLanguage,
+          head + "no language record before it, so it is no language's text");
+      return;
+    }
+    TextRefusal refusal =
+        text ? CheckTranslation(kTextRules, id, text, n) : TextRefusal::Unterminated;
+    if (refusal != TextRefusal::None) {
+      Add(r.offset, Finding::TextRefused,
+          head + RefusalWords(refusal, id, text, n) + "; English is shown instead");
+    } else if (!translated_.insert(id).second) {
+      Warn(r.offset, Finding::TextRepeated,
+           head + "the language has a text of this id already; this one is passed over");
+    }
+  }
+
+  void EndLanguage() {
+    if (!inLanguage_) return;
+    inLanguage_ = false;
+    std::string head = "language " + LanguageFields(language_) + ": ";
+    if (translated_.empty()) {
+      Add(languageOffset_, Finding::LanguageRefused,
+          head + "none of its texts passes, so the language is refused and English shown");
+      return;
+    }
+    std::string missing;
+    size_t count = 0;
+    for (size_t i = 0; i < kEnglishTextCount; ++i) {
+      if (translated_.count(kEnglishTexts[i].id)) continue;
+      missing += (count++ ? ", " : "") + TextIdName(kEnglishTexts[i].id);
+    }
+    if (count)
+      Warn(languageOffset_, Finding::TextMissing,
+           head + Plural(count, "text shows", "texts show") + " in English: " + missing);
+  }
+
   const UninstallInfo& info_;
   const std::string& programs_;
-  uint32_t firstScope_ = 0;  // the first scope record's offset + 1; 0 when there is none
+  bool inLanguage_ = false;  // a language record that reads, whose texts follow
+  uint32_t languageOffset_ = 0;
+  LanguageRecord language_ = {};
+  std::set<uint16_t> translated_;  // its ids with a text that passes
+  uint32_t firstScope_ = 0;        // the first scope record's offset + 1; 0 when there is none
   CheckReport report_;
   std::vector<Listed> files_, directories_, folders_, keys_;
   std::vector<Listed> icons_;  // shown: the line's head; comparable: the folder

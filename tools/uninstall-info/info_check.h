@@ -46,6 +46,12 @@ enum class Finding {
   InstallingUserOnly,  // per-machine: an HKCU key or a Start-menu item, one user's only
   MisplacedScope,      // a scope record that is not right after the name (or first)
   SecondScope,         // a scope record after the first: passed over
+  // Translated texts: a refused one shows in English, never stops the removal.
+  LanguageRefused,      // a language record that does not read, or none of whose texts passes
+  TextRefused,          // a text the uninstaller refuses (id, UTF-8, room, placeholders)
+  TextOutsideLanguage,  // a text record with no readable language record before it
+  TextMissing,          // warning: texts of the program a language does not translate
+  TextRepeated,         // warning: a second text of an id in one language, passed over
 };
 
 struct CheckProblem {

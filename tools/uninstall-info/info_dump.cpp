@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "removal/core/text_rules.h"
+#include "removal/format/translated_texts.h"
 #include "removal/format/uninstall_info.h"
 #include "tools/uninstall-info/display_text.h"
+#include "tools/uninstall-info/text_table.h"
 
 namespace {
 
@@ -12,6 +15,25 @@ std::string Row(const std::string& offset, const std::string& type, const std::s
   char line[64];
   snprintf(line, sizeof line, "%8s  %-8s %8s  ", offset.c_str(), type.c_str(), length.c_str());
   return line + fields + "\n";
+}
+
+// A language record's fields, or a text's id and text with what the uninstaller makes of
+// it; a record that does not read is passed over.
+std::string TextFields(const UninstallInfo& info, const UninstallRecord& record) {
+  LanguageRecord language;
+  if (record.type == REC_LANGUAGE)
+    return ReadLanguageRecord(info, record, &language) ? LanguageFields(language)
+                                                       : "(passed over: does not read)";
+  uint16_t id;
+  const char* text;
+  size_t n;
+  if (!ReadTextRecord(info, record, &id, &text, &n)) return "(passed over: does not read)";
+  if (!text) return TextIdName(id) + " (refused: not terminated)";
+  std::string fields = TextIdName(id) + " u8" + Quoted(std::string(text, n));
+  TextRefusal refusal = CheckTranslation(kTextRules, id, text, n);
+  if (refusal != TextRefusal::None)
+    fields += " (refused: " + RefusalWords(refusal, id, text, n) + ")";
+  return fields;
 }
 
 }  // namespace
@@ -36,7 +58,9 @@ std::string DumpUninstallInfo(const uint8_t* bytes, uint32_t size, bool* damaged
   size_t count = 0;
   while (NextRecord(info, &cursor, &record)) {
     ++count;
-    std::string fields = RecordFields(record);
+    std::string fields = record.type == REC_LANGUAGE || record.type == REC_TEXT
+                             ? TextFields(info, record)
+                             : RecordFields(record);
     if (fields.empty()) {
       fields =
           record.type == REC_APP_NAME ? "(passed over: not the first record)" : "(passed over)";

@@ -4,6 +4,7 @@
 
 #include "removal/format/utf8_text.h"
 #include "tools/uninstall-info/display_text.h"
+#include "tools/uninstall-info/translations.h"
 
 namespace {
 
@@ -55,11 +56,41 @@ std::string EntryWords() {
   return words;
 }
 
+std::string LanguageTags() {
+  std::string tags;
+  for (size_t i = 0; i < kTranslationCount; ++i)
+    tags += (i ? " " : "") + std::string(kTranslations[i].tag);
+  return tags;
+}
+
+// A language or install-language line: the language's tag, once each.
+std::string ParseLanguage(const std::string& keyword, const std::string& value,
+                          std::string* languages, UninstallEntry* entry) {
+  const Translation* t = FindTranslation(value);
+  if (!t)
+    return "\"" + keyword + "\" needs the tag of a language the tool carries (" + LanguageTags() +
+           ")";
+  bool chosen = keyword == "install-language";
+  if (chosen && languages->find('*') != std::string::npos)
+    return "a second \"install-language\"; one language is chosen at install";
+  if (languages->find(" " + std::string(t->tag) + " ") != std::string::npos)
+    return "language " + std::string(t->tag) + " is named twice";
+  *languages += " " + std::string(t->tag) + (chosen ? " * " : " ");
+  *entry = UninstallEntry();
+  entry->type = REC_LANGUAGE;
+  entry->text = t->tag;
+  entry->root = chosen ? 1 : 0;
+  return std::string();
+}
+
 // Parses one line that is neither blank nor a comment. Returns an empty message on success.
+// languages holds the tags named so far, " de fr * ": a "*" after the one chosen at install.
 std::string ParseEntry(const std::string& line, bool* sawName, bool* sawScope,
-                       UninstallEntry* entry) {
+                       std::string* languages, UninstallEntry* entry) {
   std::string keyword, value;
   SplitWord(line, &keyword, &value);
+  if (keyword == "language" || keyword == "install-language")
+    return ParseLanguage(keyword, value, languages, entry);
   const RecordType* type = FindRecordTypeNamed(keyword.c_str());
   if (!type) return "unknown entry " + QuotedShort(keyword, 40) + " (" + EntryWords() + ")";
   const std::string quoted = "\"" + keyword + "\"";
@@ -167,6 +198,7 @@ bool ParseManifest(const char* text, size_t size, std::vector<UninstallEntry>* e
   // A byte-order mark that an editor put in front of the first line.
   if (size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) at = 3;
   bool sawName = false, sawScope = false;
+  std::string languages = " ";
   bool ok = true;
   for (size_t lineNumber = 1; at < size; ++lineNumber) {
     const char* nl = static_cast<const char*>(memchr(text + at, '\n', size - at));
@@ -188,7 +220,7 @@ bool ParseManifest(const char* text, size_t size, std::vector<UninstallEntry>* e
     } else if (!IsValidUtf8(line.data(), line.size())) {
       message = "is not valid UTF-8 text; write the manifest in UTF-8";
     } else {
-      message = ParseEntry(line, &sawName, &sawScope, &entry);
+      message = ParseEntry(line, &sawName, &sawScope, &languages, &entry);
     }
     if (message.empty()) {
       entries->push_back(std::move(entry));

@@ -10,11 +10,15 @@
 //   key64 HKLM Software\Maker\App    the same, in the 64-bit registry view
 //   scope per-user S-1-5-21-...      whose the install is: per-user with the installing
 //                                    user's SID, or per-machine with it or without
-// The entry words are the names of the record table (removal/format/record_types.h).
-// At most one name and one scope. Blank lines and lines starting with "#" are skipped;
-// spaces around an entry are not part of it. The text is UTF-8, and a line that is not is
-// an error; the writer puts plain ASCII into the plain record types and any other text
-// into their UTF-8 twins.
+//   language fr                      the tool's translation of every text into a language
+//   install-language fr              the same, marked as the language chosen at install
+// The other entry words are the names of the record table (removal/format/record_types.h).
+// At most one name, one scope and one install-language; a language is named once. A
+// language line becomes an entry of type REC_LANGUAGE whose text is the language's tag
+// and whose root is 1 for install-language: the build verb writes its records.
+// Blank lines and lines starting with "#" are skipped; spaces around an entry are not part
+// of it. The text is UTF-8, and a line that is not is an error; the writer puts plain
+// ASCII into the plain record types and any other text into their UTF-8 twins.
 // Used by the tool's build verb and its fuzz target.
 
 #include <cstddef>

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "removal/format/translated_texts.h"
 #include "tools/uninstall-info/info_check.h"
 #include "tools/uninstall-info/info_dump.h"
 #include "tools/uninstall-info/manifest.h"
 #include "tools/uninstall-info/removal_order.h"
+#include "tools/uninstall-info/translations.h"
 #include "tools/uninstall-info/uninstall_info_writer.h"
 
 namespace {
@@ -52,6 +54,12 @@ const char kBuildHelp[] =
     "                                user's SID, or per-machine and the SID or\n"
     "                                nothing (at most once; written right after\n"
     "                                the name, whatever the order)\n"
+    "  language de                   the tool's translation of every text the\n"
+    "                                uninstaller shows (de fr es it pt-BR nl pl ru\n"
+    "                                uk tr ja zh-CN zh-TW ko ar he), written after\n"
+    "                                the name and the scope\n"
+    "  install-language fr           the same, marked as the language chosen at\n"
+    "                                install (at most once)\n"
     "Blank lines and lines starting with # are skipped. The manifest is UTF-8: an\n"
     "entry in plain ASCII is written as a record every uninstaller reads, any other\n"
     "as its UTF-8 twin, which uninstallers from before UTF-8 records pass over.\n"
@@ -71,6 +79,7 @@ const char kDumpHelp[] =
     "Lists every record of FILE as the uninstaller reads it: byte offset, type,\n"
     "length and fields (a key's root and subkey, an icon's folder and file name);\n"
     "the strings of UTF-8 records are shown as u8\"...\".\n"
+    "Language records show their LANGID and font, text records their id and text.\n"
     "Types the uninstaller passes over are listed as such. The listing stops at the\n"
     "first damaged record with the limit it breaks and its offset.\n"
     "\n"
@@ -87,7 +96,8 @@ const char kCheckHelp[] =
     "wildcards and relative paths, registry roots that are not predefined, empty\n"
     "subkeys, Start-menu entries that name no folder or lead out of the Programs\n"
     "folder, paths listed twice, a directory, Start-menu folder or key listed\n"
-    "before one inside it, and icons whose folder is never listed.\n"
+    "before one inside it, icons whose folder is never listed, and translated\n"
+    "texts the uninstaller refuses (id, UTF-8, room, placeholders).\n"
     "\n"
     "It warns, without counting them as problems, about what 64-bit Windows shows\n"
     "the 32-bit uninstaller elsewhere: HKLM\\Software keys listed as key (the\n"
@@ -189,6 +199,20 @@ std::string ParseArguments(int argc, const char* const* argv, const std::string&
   return std::string();
 }
 
+// The language and text records of each language the manifest names.
+bool WriteLanguages(const std::vector<UninstallEntry>& languages, UninstallInfoWriter* writer) {
+  for (const UninstallEntry& e : languages) {
+    const Translation* t = FindTranslation(e.text);
+    uint8_t flags = static_cast<uint8_t>((t->rightToLeft ? kLanguageRightToLeft : 0) |
+                                         (e.root ? kLanguageChosenAtInstall : 0));
+    if (!writer->AddLanguage(t->langId, flags, t->fontFace, t->fontSize)) return false;
+    for (size_t i = 0; i < t->count; ++i) {
+      if (!writer->AddText(t->texts[i].id, t->texts[i].text)) return false;
+    }
+  }
+  return true;
+}
+
 int Build(const Streams& s, const Arguments& a) {
   std::string text, error;
   if (!ReadWholeFile(a.path, &text, &error)) return Fail(s, error);
@@ -203,15 +227,33 @@ int Build(const Streams& s, const Arguments& a) {
     }
     return kExitProblems;
   }
+  std::vector<UninstallEntry> languages;
+  for (size_t i = 0; i < entries.size();) {
+    if (entries[i].type == REC_LANGUAGE) {
+      languages.push_back(entries[i]);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
   if (a.sort)
     SortForRemoval(&entries);
   else
     PlaceScopeAfterName(&entries);
+  // The texts go right after the name and the scope, before any item whose damage could
+  // hide them.
+  size_t head = 0;
+  while (head < entries.size() &&
+         (entries[head].type == REC_APP_NAME || entries[head].type == REC_INSTALL_SCOPE))
+    ++head;
   UninstallInfoWriter writer;
-  for (const UninstallEntry& e : entries) {
-    if (!writer.Add(e)) {
-      return Fail(s, std::string(a.output) + ": the records pass the 4 GiB the format can hold");
-    }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i == head && !WriteLanguages(languages, &writer)) break;
+    if (!writer.Add(entries[i])) break;
+  }
+  if ((head == entries.size() && !WriteLanguages(languages, &writer)) ||
+      writer.recordCount() < entries.size()) {
+    return Fail(s, std::string(a.output) + ": the records pass the 4 GiB the format can hold");
   }
   if (!writer.Save(a.output)) {
     return Fail(s, std::string(a.output) + ": cannot write: " + strerror(errno));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "removal/format/translated_texts.h"
 #include "removal/format/utf8_text.h"
 
 namespace {
@@ -132,6 +133,20 @@ bool UninstallInfoWriter::Add(const UninstallEntry& entry) {
     }
   }
   return false;
+}
+
+bool UninstallInfoWriter::AddLanguage(uint16_t langId, uint8_t flags, const std::string& fontFace,
+                                      uint8_t fontSize) {
+  if (langId == 0 || HoldsNul(fontFace) || !IsUtf8(fontFace)) return false;
+  std::string payload = {static_cast<char>(langId & 0xFF), static_cast<char>(langId >> 8),
+                         static_cast<char>(flags), static_cast<char>(fontSize)};
+  return Append(REC_LANGUAGE, payload + Terminated(fontFace));
+}
+
+bool UninstallInfoWriter::AddText(uint16_t id, const std::string& text) {
+  if (HoldsNul(text) || !IsUtf8(text)) return false;
+  std::string payload = {static_cast<char>(id & 0xFF), static_cast<char>(id >> 8)};
+  return Append(REC_TEXT, payload + Terminated(text));
 }
 
 bool UninstallInfoWriter::AddRecord(int8_t type, const void* payload, size_t size) {

@@ -57,6 +57,14 @@ class UninstallInfoWriter {
   bool AddRegistryKey(uint32_t root, const std::string& subkey);
   bool AddRegistryKey64(uint32_t root, const std::string& subkey);  // the 64-bit view
   bool AddScope(uint32_t scope, const std::string& sid);
+  // A language record (removal/format/translated_texts.h): the LANGID (not 0), its flags
+  // (kLanguageRightToLeft, kLanguageChosenAtInstall), the dialog font's face and size in
+  // points (empty and 0 for the dialog's own). The text records after it are its texts.
+  bool AddLanguage(uint16_t langId, uint8_t flags, const std::string& fontFace = std::string(),
+                   uint8_t fontSize = 0);
+  // A text of the language last added, by its id of res/text_ids.h. Refused like the
+  // strings above; what the uninstaller's check of the text refuses is the tool's check's.
+  bool AddText(uint16_t id, const std::string& text);
   bool Add(const UninstallEntry& entry);
   // Any record, as raw as wanted: a type the uninstaller passes over, or a payload no
   // Add above would write (an unterminated string, a short registry root).
