@@ -8,7 +8,7 @@
 set -euo pipefail
 root=${RZ_WINE_ROOT:-/var/cache/reruzove/wine10-root}
 # Changing anything below that goes into the root: change this line too.
-recipe="reruzove wine root 1: trixie minbase; wine64 libwine:i386 xvfb xauth fonts-wine procps; i386-windows beside x86_64-windows"
+recipe="reruzove wine root 2: trixie minbase; wine64 libwine:i386 xvfb xauth fonts-wine procps locales-all fonts-dejavu-core fonts-wqy-microhei; i386-windows beside x86_64-windows"
 . "$(dirname "$0")/made-once.sh"
 
 case "$root" in
@@ -59,7 +59,8 @@ inside() {
   inside dpkg --add-architecture i386 &&
   inside apt-get update -q &&
   inside apt-get install -y -q --no-install-recommends \
-    wine64 libwine:i386 xvfb xauth fonts-wine procps &&
+    wine64 libwine:i386 xvfb xauth fonts-wine procps locales-all fonts-dejavu-core \
+    fonts-wqy-microhei &&
   inside apt-get clean
 } >>"$root.log" 2>&1 ||
   { tail -n 20 "$root.log" >&2; echo "wine-root: installing Wine failed (log: $root.log)" >&2; exit 1; }
