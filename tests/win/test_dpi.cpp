@@ -96,12 +96,12 @@ std::vector<Control> ReadControls(HWND dialog) {
   return controls;
 }
 
-// The template's font ("MS Sans Serif", 8 points) as the dialog manager makes it at dpi.
+// The template's font ("MS Shell Dlg", 8 points) as the dialog manager makes it at dpi.
 HFONT TemplateFont(int dpi) {
   LOGFONTA shape = {};
   shape.lfHeight = -MulDiv(8, dpi, 72);
   shape.lfCharSet = DEFAULT_CHARSET;
-  lstrcpyA(shape.lfFaceName, "MS Sans Serif");
+  lstrcpyA(shape.lfFaceName, "MS Shell Dlg");
   return CreateFontIndirectA(&shape);
 }
 

@@ -188,7 +188,7 @@ TEST(RemoveDialog, TemplateHeaderHasTheStyleCaptionAndFont) {
   EXPECT_EQ(h.weight, 0);
   EXPECT_EQ(h.italic, 0);
   EXPECT_EQ(h.charset, 1);
-  EXPECT_EQ(h.typeface, "MS Sans Serif");
+  EXPECT_EQ(h.typeface, "MS Shell Dlg");
 }
 
 struct Control {
