@@ -16,7 +16,6 @@
 #include "removal/dialog/art_bitmap.h"
 #include "removal/dialog/dialog_art.h"
 #include "removal/dialog/uninstall_dialog.h"
-#include "removal/dialog/window_dpi.h"
 #include "res/resource.h"
 
 namespace {
@@ -40,8 +39,9 @@ HBITMAP check = nullptr;    // the check mark every marker shows
 HBITMAP picture = nullptr;  // the picture beside the categories
 uint8_t drawn[kArtPictureWidth * kArtPictureHeight];
 
-// Draws the picture to fill its control (the one after the headline) and the check at
-// the dialog's DPI; false when a bitmap could not be made.
+// Draws the picture to fill its control (the one after the headline) and the check as
+// large a square as its control allows, as the program does; false when a bitmap could
+// not be made.
 bool DrawArt(HWND dialog) {
   HWND control = GetWindow(GetDlgItem(dialog, IDC_HEADLINE), GW_HWNDNEXT);
   RECT area = {};
@@ -50,7 +50,9 @@ bool DrawArt(HWND dialog) {
   picture =
       MakeArtBitmap(drawn, kArtPictureWidth, kArtPictureHeight, area.right, area.bottom, false);
   DrawArtMarker(true, drawn);
-  int size = MulDiv(kArtMarkerSize, WindowDpi(dialog), 96);
+  RECT mark = {};
+  GetClientRect(GetDlgItem(dialog, IDC_MARK_FILES), &mark);
+  int size = mark.right < mark.bottom ? mark.right : mark.bottom;
   check = MakeArtBitmap(drawn, kArtMarkerSize, kArtMarkerSize, size, size, true);
   SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
   return picture && check;

@@ -45,7 +45,7 @@ void UninstallDialog::OnInitDialog() {
   KeepOwnDpiScaling(window);
   madeDpi = shownDpi = WindowDpi(window);
   EnableWindow(GetDlgItem(window, IDOK), FALSE);
-  ShowArt(shownDpi);
+  ShowArt();
   dialogWindow = window;
   workerThread.Reset(CreateThread(nullptr, 0, RemovalWorker, this, 0, nullptr));
   // Nothing was removed: reported as any failure that stops the run is, no box when
@@ -68,7 +68,7 @@ INT_PTR UninstallDialog::DialogProc(HWND dialog, UINT message, WPARAM wparam, LP
     RescaleDialog(window, madeDpi, shownDpi, newDpi, *reinterpret_cast<const RECT*>(lparam),
                   &scaledFont);
     shownDpi = newDpi;
-    ShowArt(newDpi);
+    ShowArt();
     return 1;
   }
   return Dialog::DialogProc(dialog, message, wparam, lparam);
@@ -86,6 +86,20 @@ namespace {
 // used by the dialog's thread alone.
 uint8_t drawn[kArtPictureWidth * kArtPictureHeight];
 
+// The size a bitmap control shows its art at: its client area, which the dialog's layout
+// gives it at the dialog's DPI (the template's, then the bitmap's it was given, rescaled
+// with the dialog). A bitmap control without a bitmap may have been given no size: the
+// template's width x height dialog units then.
+SIZE ArtArea(HWND dialog, HWND control, int width, int height) {
+  RECT area = {};
+  GetClientRect(control, &area);
+  if (area.right <= 0 || area.bottom <= 0) {
+    area = RECT{0, 0, width, height};
+    MapDialogRect(dialog, &area);
+  }
+  return SIZE{area.right, area.bottom};
+}
+
 HBITMAP MakeMarker(bool done, int size) {
   DrawArtMarker(done, drawn);
   return MakeArtBitmap(drawn, kArtMarkerSize, kArtMarkerSize, size, size, true);
@@ -93,27 +107,22 @@ HBITMAP MakeMarker(bool done, int size) {
 
 }  // namespace
 
-void UninstallDialog::ShowArt(int dpi) {
+void UninstallDialog::ShowArt() {
   // The picture's control follows the headline in the template; it has no identifier.
   HWND picture = GetWindow(GetDlgItem(window, IDC_HEADLINE), GW_HWNDNEXT);
-  RECT area = {};
-  GetClientRect(picture, &area);
-  // A bitmap control without a bitmap may have been given no size: the template's then.
-  if (area.right <= 0 || area.bottom <= 0) {
-    area.right = 82;
-    area.bottom = 161;
-    MapDialogRect(window, &area);
-  }
+  SIZE area = ArtArea(window, picture, 82, 161);
   DrawArtPicture(drawn);
   // The new bitmaps go on first; the old ones, traded into these, go when they do.
   ScopedGdiObject made(
-      MakeArtBitmap(drawn, kArtPictureWidth, kArtPictureHeight, area.right, area.bottom, false));
+      MakeArtBitmap(drawn, kArtPictureWidth, kArtPictureHeight, area.cx, area.cy, false));
   if (made.Get()) {
     pictureBitmap.Swap(made);
     SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(pictureBitmap.Get()));
   }
-  int size = MulDiv(kArtMarkerSize, dpi, 96);
+  // The markers are square, as large as their controls allow.
+  SIZE mark = ArtArea(window, GetDlgItem(window, IDC_MARK_FILES), 11, 10);
+  int size = mark.cx < mark.cy ? mark.cx : mark.cy;
   ScopedGdiObject arrow(MakeMarker(false, size)), done(MakeMarker(true, size));
   if (!arrow.Get() || !done.Get()) return;
   arrowBitmap.Swap(arrow);

@@ -29,11 +29,12 @@ class UninstallDialog : public Dialog, public RemovalShare {
   // Puts the marker the worker names (kShowMarker) on its control; WM_DPICHANGED rescales
   // the dialog to the new DPI; the rest as Dialog.
   INT_PTR DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
-  // Draws the picture to fill its control and the markers at dpi's size, puts them on their
-  // controls (each marker its arrow or, once its pass has finished, its check), and then
-  // deletes the bitmaps they showed before. Where a bitmap cannot be made, its controls
-  // keep what they show. Only on the dialog's thread; at any time while the dialog exists.
-  void ShowArt(int dpi);
+  // Draws the picture and the markers to fill their controls, which the dialog's layout
+  // sizes at its DPI (the markers square), puts them on their controls (each marker its
+  // arrow or, once its pass has finished, its check), and then deletes the bitmaps they
+  // showed before. Where a bitmap cannot be made, its controls keep what they show. Only
+  // on the dialog's thread; at any time while the dialog exists.
+  void ShowArt();
   // OK waits for the worker thread and ends the dialog; Cancel only once the run is done.
   INT_PTR OnCommand(WPARAM wparam, LPARAM lparam) override;
 

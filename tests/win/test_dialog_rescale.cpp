@@ -1,7 +1,8 @@
 // The "Remove Application" dialog remaking its pictures in the middle of its run, as a
 // change of display would have it do: run in this process from the program's template on
-// an empty information file, it calls ShowArt(192) once the worker has marked the second
-// pass started. The markers then show the pictures of 192 DPI, each its arrow or check as
+// an empty information file, it has its controls sized as a rescale to 192 DPI leaves them
+// and calls ShowArt once the worker has marked the second pass started. The markers then
+// show the pictures of 192 DPI, each its arrow or check as
 // its pass stands, until the run ends; the bitmaps shown before are deleted, the ones
 // shown are not.
 
@@ -22,7 +23,7 @@ using namespace testkit;
 
 namespace {
 
-constexpr int kDpi = 192, kSide = 32;  // the markers' size at kDpi
+constexpr int kSide = 32;  // the markers' size at 192 DPI
 
 HGDIOBJ Shown(HWND dialog, int id) {
   return reinterpret_cast<HGDIOBJ>(SendDlgItemMessageA(dialog, id, STM_GETIMAGE, IMAGE_BITMAP, 0));
@@ -44,7 +45,14 @@ class RescaledDialog : public UninstallDialog {
     if (message != kShowMarker) return result;
     if (wparam == 1 && lparam == 0) {
       HGDIOBJ before[] = {pictureBitmap.Get(), arrowBitmap.Get(), doneBitmap.Get()};
-      ShowArt(kDpi);
+      // The controls as a rescale to twice the DPI leaves them: the markers kSide square, the
+      // picture twice as large; ShowArt draws to fill them.
+      for (int marker : kPassMarkers)
+        SetWindowPos(GetDlgItem(window, marker), nullptr, 0, 0, kSide, kSide,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(PictureControl(window), nullptr, 0, 0, 2 * 123, 2 * 262,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ShowArt();
       for (HGDIOBJ old : before) oldLeft += GetObjectType(old) != 0;
       firstShowsCheck = Shown(window, IDC_MARK_FILES) == doneBitmap.Get();
       secondShowsArrow = Shown(window, IDC_MARK_DIRS) == arrowBitmap.Get();
@@ -57,7 +65,8 @@ class RescaledDialog : public UninstallDialog {
       GetObjectA(pictureBitmap.Get(), sizeof picture, &picture);
       HWND control = PictureControl(window);
       GetClientRect(control, &area);
-      pictureFills = picture.bmWidth == area.right && picture.bmHeight == area.bottom &&
+      pictureFills = picture.bmWidth == 2 * 123 && picture.bmHeight == 2 * 262 &&
+                     picture.bmWidth == area.right && picture.bmHeight == area.bottom &&
                      reinterpret_cast<HGDIOBJ>(SendMessageA(control, STM_GETIMAGE, IMAGE_BITMAP,
                                                             0)) == pictureBitmap.Get();
     }

@@ -12,6 +12,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -164,6 +165,21 @@ void ExpectScaled(const std::vector<Control>& reference, const std::vector<Contr
   }
 }
 
+// Expects the dialog's art drawn at the scale: the picture (the first bitmap control)
+// `picture` in size, each marker `marker` pixels square. A bitmap control takes its
+// bitmap's size, so the control's client area is the size the program drew it at.
+void ExpectArt(const std::vector<Control>& controls, SIZE picture, int marker) {
+  bool first = true;
+  for (const Control& k : controls) {
+    if (!k.picture) continue;
+    SIZE expected = first ? picture : SIZE{marker, marker};
+    EXPECT_NEAR(k.client.right, expected.cx, first ? 1 : 0) << (first ? "picture" : "marker");
+    EXPECT_NEAR(k.client.bottom, expected.cy, first ? 1 : 0) << (first ? "picture" : "marker");
+    first = false;
+  }
+  EXPECT_FALSE(first) << "no bitmap control";
+}
+
 // Memory in another process for a message that carries a pointer. For the PE32 under
 // WoW64 the system keeps the process's memory below 4 GiB, so the address survives the
 // message's cut to 32 bits; RECT and SIZE are alike in both.
@@ -216,8 +232,9 @@ void Finish(Shown* s) {
 
 // At each scale the dialog is made with the template's font at that DPI (Wine 10's
 // GetDpiForWindow answers 96 for a per-monitor aware window at any LogPixels, so the font
-// is what shows the DPI): its controls are laid out in that font's dialog units and every
-// text fits. OK is the common controls 6 button.
+// is what shows the DPI): its controls are laid out in that font's dialog units, every
+// text fits, and the picture and markers are drawn at that scale. OK is the common
+// controls 6 button.
 TEST(DialogDpi, TheDialogIsMadeAtTheDisplaysScaleAndRescalesOnADpiChange) {
   PhysicalPixels physical;
   ASSERT_NE(physical.before, nullptr);
@@ -240,6 +257,14 @@ TEST(DialogDpi, TheDialogIsMadeAtTheDisplaysScaleAndRescalesOnADpiChange) {
     ExpectTextsFit(made[dpi], font);
     DeleteObject(font);
     if (dpi != 96) ExpectScaled(made[96], made[dpi], units[96], units[dpi]);
+    // The picture fills its template rectangle (82 x 161 dialog units), each marker the
+    // largest square in its own (11 x 10): 16 pixels at 96 DPI.
+    int across = MulDiv(11, units[dpi].cx, 4), down = MulDiv(10, units[dpi].cy, 8);
+    if (dpi == 96) {
+      EXPECT_EQ(std::min(across, down), 16);
+    }
+    ExpectArt(made[dpi], {MulDiv(82, units[dpi].cx, 4), MulDiv(161, units[dpi].cy, 8)},
+              std::min(across, down));
     // The common controls 6 button: the only one that answers BCM_GETIDEALSIZE.
     SIZE ideal = {};
     RemoteBlock size(s.program.pid(), &ideal, sizeof ideal);
@@ -270,6 +295,12 @@ TEST(DialogDpi, TheDialogIsMadeAtTheDisplaysScaleAndRescalesOnADpiChange) {
   EXPECT_EQ(moved.bottom, suggested.bottom);
   std::vector<Control> changed = ReadControls(s.dialog);
   ExpectScaled(made[96], changed, {1, 1}, {2, 2});
+  // Drawn again at 192 DPI: the picture twice its size at 96, the markers 32 pixels.
+  const Control* picture96 = nullptr;
+  for (const Control& k : made[96])
+    if (k.picture && !picture96) picture96 = &k;
+  ASSERT_NE(picture96, nullptr);
+  ExpectArt(changed, {2 * picture96->client.right, 2 * picture96->client.bottom}, 32);
   HFONT font = TemplateFont(192);
   ExpectTextsFit(changed, font);
   DeleteObject(font);
