@@ -122,25 +122,27 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*l
   return FALSE;
 }
 
+struct DialogSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchFinished(HWND w, LPARAM p) {
+  auto* wanted = reinterpret_cast<DialogSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner == wanted->pid || !IsWindowVisible(w) || !GetDlgItem(w, IDC_HEADLINE) ||
+      !IsWindowEnabled(GetDlgItem(w, IDOK)))
+    return TRUE;
+  wanted->found = w;
+  return FALSE;
+}
+
 // The program's dialog (a dialog of another process with the headline) once its OK is
 // enabled.
 HWND FinishedDialog() {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } s = {GetCurrentProcessId(), nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* wanted = reinterpret_cast<Search*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == wanted->pid || !IsWindowVisible(w) || !GetDlgItem(w, IDC_HEADLINE) ||
-            !IsWindowEnabled(GetDlgItem(w, IDOK)))
-          return TRUE;
-        wanted->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  DialogSearch s = {GetCurrentProcessId(), nullptr};
+  EnumWindows(MatchFinished, reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 
