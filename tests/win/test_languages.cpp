@@ -230,7 +230,8 @@ bool DisplayIsFrench() { return GetUserDefaultUILanguage() == 0x040C; }
 // The language shown, by the switch, the display language (French here), the one chosen at
 // install, in that order, else English; Arabic mirrored, its boxes read right to left.
 TEST(Languages, EachWindowSpeaksTheChosenLanguage) {
-  if (!DisplayIsFrench()) GTEST_SKIP() << "this suite runs with a French display language";
+  // Run in another locale, the suite would show nothing: that fails rather than passes.
+  ASSERT_TRUE(DisplayIsFrench()) << "this suite runs with a French display language";
   const struct {
     const char* why;
     std::vector<std::string> tags;
@@ -265,7 +266,8 @@ TEST(Languages, EachWindowSpeaksTheChosenLanguage) {
 // room, an id no text has) show in English, the rest in the language; the log, in English,
 // names the language and why, and each text refused.
 TEST(Languages, RefusedTextsFallBackToEnglishAndTheLogSaysWhy) {
-  if (!DisplayIsFrench()) GTEST_SKIP() << "this suite runs with a French display language";
+  // Run in another locale, the suite would show nothing: that fails rather than passes.
+  ASSERT_TRUE(DisplayIsFrench()) << "this suite runs with a French display language";
   std::string dir = FreshDirectory("lang-bad");
   std::string log = dir + "\\run.log";
   std::string info = WriteInfo(dir, {"fr"},

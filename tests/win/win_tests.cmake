@@ -63,7 +63,7 @@ function(rz_win_test name)
           set(probe --probe32 ${RZ_PROBE32} --emulated ${RZ_EMU_RESULTS} ${name})
           math(EXPR bound "${T_TIMEOUT} * ${RZ_EMU_SLOWDOWN}")
           set_property(GLOBAL APPEND PROPERTY RZ_EMU_SUITES --suite ${name} ${bound}
-                       --kind ${label} --stage ${program}
+                       --kind ${label} ${locale} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
         endif()
