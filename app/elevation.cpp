@@ -6,18 +6,7 @@
 #include "app/temp_copy.h"
 #include "base/scoped_handle.h"
 #include "base/wide_text.h"
-#include "removal/core/info_loading.h"
-#include "removal/format/uninstall_info.h"
 #include "removal/shared/exit_codes.h"
-
-bool ListNeedsElevation(const char* infoPath) {
-  uint8_t* block = nullptr;
-  uint32_t size = 0;
-  if (LoadInfoFile(infoPath, &block, &size) != LoadResult::Loaded) return false;
-  bool perMachine = ReadUninstallInfo(block, size).scope == InstallScope::PerMachine;
-  free(block);
-  return perMachine;
-}
 
 int RunElevatedAgain(const char* commandLine, ShellExecuteFn run) {
   static const wchar_t kInternal[] = L"/ELEVATED ";

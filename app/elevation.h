@@ -1,15 +1,10 @@
 #pragma once
-// The launcher's elevation: whether the information file names a per-machine install,
-// which only an elevated run may remove, and this program's own file started again with
-// "runas", waited for, its exit code taken as the run's.
+// The launcher's elevation, for a per-machine install, which only an elevated run may
+// remove: this program's own file started again with "runas", waited for, its exit code
+// taken as the run's.
 
 #include <windows.h>
 #include <shellapi.h>
-
-// True when the information file at infoPath (UTF-8) can be read and names a per-machine
-// install (so does a file without a scope record); false for a per-user install and for
-// a file that cannot be read, whose copy reports it.
-bool ListNeedsElevation(const char* infoPath);
 
 using ShellExecuteFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 

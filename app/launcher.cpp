@@ -16,6 +16,7 @@
 #include "base/scoped_local.h"
 #include "base/system_places.h"
 #include "base/wide_text.h"
+#include "removal/core/text_choice.h"
 #include "removal/format/record_limits.h"
 #include "removal/log/log_opening.h"
 #include "removal/shared/exit_codes.h"
@@ -298,7 +299,13 @@ int LauncherMode(const char* commandLine) {
   // again with elevation, asks, locks and copies; this one waits for it. The one started
   // so never asks again: without elevation still (no prompt where UAC is off) it goes on
   // with the rights it has.
-  if (!switches.elevated && !RunsElevated() && ListNeedsElevation(switches.rest)) {
+  // Read before the first box, which speaks the chosen language from here on.
+  RunLog noLog;
+  UninstallInfo info;
+  bool perMachine =
+      ChooseShownTexts(switches.rest, switches.lang, switches.langLength, &noLog, &info) &&
+      info.scope == InstallScope::PerMachine;
+  if (!switches.elevated && !RunsElevated() && perMachine) {
     if (switches.quietness == Quietness::VerySilent) return RefuseUnprompted(switches, hidden);
     int code = RunElevatedAgain(commandLine);
     return code < 0 ? Refuse(ask, msg::kPrepareFailed, kExitFatal) : code;
@@ -309,8 +316,8 @@ int LauncherMode(const char* commandLine) {
   RemovalLock lock;
   if (lock.Take(switches.rest, nullptr) == LockResult::Busy)
     return Refuse(ask, msg::kAlreadyRunning, kExitBusy);
-  if (ask && MessageBoxA(nullptr, msg::kConfirm, msg::kCaption,
-                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+  if (ask &&
+      ShowMessageBox(nullptr, msg::kConfirm, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return kExitCancelled;
   // The copy runs in the temporary directory, where any program of the user may put a
   // file: a relative path is resolved here, against this process's own directory.

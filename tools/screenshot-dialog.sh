@@ -8,18 +8,26 @@
 # page, as docs/remove-dialog-unicode.png has it. --dpi N (96, 120, 144, 192...) shows it at
 # that display scale: LogPixels is set in the prefix before the dialog starts, and the
 # tool carries the program's manifest, so the dialog is made at N DPI as the program's is;
-# the picture is then docs/remove-dialog-N.png unless OUTPUT_PNG is given.
-# Usage: tools/screenshot-dialog.sh [--dpi N] [WIN64_BUILD_DIR] [OUTPUT_PNG] [--unicode]
+# the picture is then docs/remove-dialog-N.png unless OUTPUT_PNG is given. --lang TAG (fr,
+# ja, ar...) shows a real run of the program on a file carrying that translation, the
+# picture docs/remove-dialog-TAG.png unless OUTPUT_PNG is given.
+# Usage: tools/screenshot-dialog.sh [--dpi N] [--lang TAG] [WIN64_BUILD_DIR] [OUTPUT_PNG]
+#        [--unicode]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tests/wine/wine-env.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   # Inside the root, with the display and wineserver of inner.sh: the dialog, until the
-  # host has taken its picture (or a minute has passed). $3 is the DPI, $4 the sample.
+  # host has taken its picture (or a minute has passed). $3 is the DPI, the rest the tool's words.
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$3" /f \
     >/dev/null 2>&1 || { echo "screenshot-dialog: could not set LogPixels" >&2; exit 1; }
-  "$WINE" explorer /desktop=shot,1024x768 'C:\stage\show_dialog.exe' ${4:-} >/dev/null 2>&1 &
+  # The faces the translations name for East Asian scripts are drawn with the root's CJK font.
+  for face in "MS UI Gothic" SimSun PMingLiU Gulim; do
+    "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+      /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 || true
+  done
+  "$WINE" explorer /desktop=shot,1024x768 'C:\stage\show_dialog.exe' "${@:4}" >/dev/null 2>&1 &
   wait_for 60 test -f "$2"
   exit
 fi
@@ -30,13 +38,22 @@ if [ "${1:-}" = "--dpi" ]; then
   [[ "$dpi" =~ ^[1-9][0-9]*$ ]] || { echo "screenshot-dialog: --dpi takes a number" >&2; exit 2; }
   shift 2
 fi
+lang=
+if [ "${1:-}" = "--lang" ]; then
+  lang=${2:-}
+  [[ "$lang" =~ ^[A-Za-z-]+$ ]] || { echo "screenshot-dialog: --lang takes a tag" >&2; exit 2; }
+  shift 2
+fi
 build=$(cd "${1:-$root/build/win64}" && pwd)
-if [ "$dpi" = 96 ]; then
+if [ -n "$lang" ]; then
+  out=${2:-$root/docs/remove-dialog-$lang.png}
+elif [ "$dpi" = 96 ]; then
   out=${2:-$root/docs/remove-dialog.png}
 else
   out=${2:-$root/docs/remove-dialog-$dpi.png}
 fi
 sample=${3:-}
+[ -z "$lang" ] || sample="--lang $lang"
 for f in "$build/reruzove.exe" "$build/tools/show_dialog.exe"; do
   [ -f "$f" ] || { echo "screenshot-dialog: $f is missing; build $build first" >&2; exit 2; }
 done

@@ -5,7 +5,10 @@
 // Once the dialog has been painted, the tool writes its window's screen rectangle
 // ("left top width height") into shown.txt beside itself, then waits for OK or Escape.
 // With "--unicode" on its command line the sample name is one no ANSI code page holds,
-// set through the wide calls as the removal run sets it.
+// set through the wide calls as the removal run sets it. With "--lang TAG" it is a real
+// run instead: an information file carrying that translation (and naming nothing to
+// remove) beside this tool, reruzove.exe /T /LANG=TAG on it, and the rectangle of the
+// program's own dialog once its run has ended.
 
 #include <windows.h>
 
@@ -16,7 +19,10 @@
 #include "removal/dialog/art_bitmap.h"
 #include "removal/dialog/dialog_art.h"
 #include "removal/dialog/uninstall_dialog.h"
+#include "removal/format/translated_texts.h"
 #include "res/resource.h"
+#include "tools/uninstall-info/translations.h"
+#include "tools/uninstall-info/uninstall_info_writer.h"
 
 namespace {
 
@@ -118,10 +124,71 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*l
   return FALSE;
 }
 
+struct DialogSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchFinished(HWND w, LPARAM p) {
+  auto* wanted = reinterpret_cast<DialogSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner == wanted->pid || !IsWindowVisible(w) || !GetDlgItem(w, IDC_HEADLINE) ||
+      !IsWindowEnabled(GetDlgItem(w, IDOK)))
+    return TRUE;
+  wanted->found = w;
+  return FALSE;
+}
+
+// The program's dialog (a dialog of another process with the headline) once its OK is
+// enabled.
+HWND FinishedDialog() {
+  DialogSearch s = {GetCurrentProcessId(), nullptr};
+  EnumWindows(MatchFinished, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// A real run in the language tag names; 0 once the dialog's rectangle is written.
+int ShowRun(const std::string& tag) {
+  const Translation* t = FindTranslation(tag);
+  if (!t) return 2;
+  UninstallInfoWriter w;
+  std::string info = BesideThisTool("sample.dat");
+  if (!w.AddAppName("Sample Editor") ||
+      !w.AddLanguage(t->langId, t->rightToLeft ? kLanguageRightToLeft : 0, t->fontFace,
+                     t->fontSize))
+    return 1;
+  for (size_t i = 0; i < t->count; ++i)
+    if (!w.AddText(t->texts[i].id, t->texts[i].text)) return 1;
+  if (!w.Save(info.c_str())) return 1;
+  // Through "start", so that the run's parent has ended, as removal mode waits for it.
+  std::string line = "cmd.exe /c start \"\" \"" + BesideThisTool("reruzove.exe") +
+                     "\" /T /LANG=" + tag + " \"" + info + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return 1;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 600 && !(dialog = FinishedDialog()); ++i) Sleep(100);
+  if (!dialog) return 1;
+  CenterOnDesktop(dialog);
+  Sleep(1000);
+  SendMessageA(dialog, WM_NCACTIVATE, TRUE, 0);
+  WriteRectangle(dialog);
+  Sleep(60000);  // the script ends the session once it has the picture
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR commandLine,
                    int /*show*/) {
+  const char* lang = commandLine ? std::strstr(commandLine, "--lang ") : nullptr;
+  if (lang) return ShowRun(std::string(lang + 7, std::strcspn(lang + 7, " ")));
   unicode = commandLine && std::strstr(commandLine, "--unicode") != nullptr;
   HMODULE program = LoadLibraryExA(BesideThisTool("reruzove.exe").c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);

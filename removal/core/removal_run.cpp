@@ -6,9 +6,12 @@
 #include "removal/core/info_loading.h"
 #include "removal/core/run_end.h"
 #include "removal/items/installing_user.h"
+#include "removal/format/translated_texts.h"
 #include "removal/passes/programs_folder.h"
 #include "removal/shared/exit_codes.h"
+#include "removal/shared/shown_texts.h"
 #include "res/messages.h"
+#include "res/text_ids.h"
 
 namespace {
 
@@ -96,7 +99,13 @@ int RemoveListed(const char* infoPath, const RunSettings& settings, RunFrontEnd*
     char line[128];
     FormatBounded(line, sizeof line, msg::kDamaged, info.damageOffset);
     settings.log->Line(line, nullptr);
-    if (frontEnd) frontEnd->OnDamage(line);
+    // The log keeps English; the dialog's list speaks the chosen language.
+    const char* shown = g_shownTexts.text[txt::kDamaged];
+    char number[12], shownLine[3 * 2 * sizeof msg::kDamaged];
+    FormatBounded(number, sizeof number, "%u", info.damageOffset);
+    const char* args[] = {number};
+    if (shown) ExpandText(shownLine, sizeof shownLine, shown, args, 1);
+    if (frontEnd) frontEnd->OnDamage(shown ? shownLine : line);
   }
   CoreObserver observer(settings, frontEnd, damaged);
   RunTotals totals;

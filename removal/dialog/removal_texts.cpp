@@ -4,8 +4,11 @@
 #include "removal/dialog/failure_log.h"
 #include "removal/format/record_types.h"
 #include "removal/format/uninstall_info.h"
+#include "removal/format/translated_texts.h"
 #include "removal/format/utf8_text.h"
+#include "removal/shared/shown_texts.h"
 #include "res/messages.h"
+#include "res/text_ids.h"
 
 #include <cstring>
 
@@ -38,11 +41,69 @@ static_assert(kNameRoom + sizeof kRestartEnd <= kTextBuffer, "the restart text h
 
 size_t NameLength(const char* name) { return Utf8PrefixWithin(name, strlen(name), kNameRoom); }
 
+// In a right-to-left language a name or path goes between these (FSI, PDI), so that its own
+// direction does not turn the text around it.
+constexpr char kIsolate[] = "\xE2\x81\xA8";
+constexpr char kIsolateEnd[] = "\xE2\x81\xA9";
+const char* IsolateIf() { return g_shownTexts.rightToLeft ? kIsolate : ""; }
+const char* IsolateEndIf() { return g_shownTexts.rightToLeft ? kIsolateEnd : ""; }
+
+// The chosen language's text of id with name for %1, cut to the room the translation
+// leaves it in the dialog's buffer (its "%1" makes room for the isolates), into out
+// (kTextBytes); false when the language has no text of id.
+bool ComposeShown(int id, const char* name, char* out) {
+  const char* text = g_shownTexts.text[id];
+  if (!text) return false;
+  char arg[kTextBytes];
+  size_t room = kTextBuffer - 1 - Utf16Length(text, strlen(text));
+  size_t n = name ? Utf8PrefixWithin(name, strlen(name), room) : 0;
+  FormatBounded(arg, sizeof arg, "%s%.*s%s", IsolateIf(), static_cast<int>(n), name ? name : "",
+                IsolateEndIf());
+  const char* args[] = {arg};
+  ExpandText(out, kTextBytes, text, args, 1);
+  return true;
+}
+
+// A translation of a failure line or of the summary's texts has at most twice the English
+// text's units: the longest, 230, in UTF-8.
+constexpr size_t kShownLineBytes = 3 * 230 + 1;
+
+// A line of the failure log for id, whose English is before, then the path (a, b and c),
+// then after and end; in the chosen language, when it has the text, the path (isolated in a
+// right-to-left language) stands for %1.
+bool AppendItemLine(TextBuffer* log, int id, const char* before, const char* a, const char* b,
+                    const char* c, const char* after, const char* end) {
+  const char* text = g_shownTexts.text[id];
+  if (!text) return AppendLog(log, before, a, b, c, after, end, nullptr);
+  char shown[kShownLineBytes];
+  const char* mark[] = {"\x01"};
+  ExpandText(shown, sizeof shown, text, mark, 1);
+  char* rest = strchr(shown, '\x01');
+  if (rest) *rest++ = '\0';
+  return AppendLog(log, shown, IsolateIf(), a, b, c, IsolateEndIf(), rest ? rest : "", "\r\n",
+                   nullptr);
+}
+
+// The summary's text of id in the chosen language, else english, with the count for %1.
+void AppendCounted(TextBuffer* out, const char* lead, int id, const char* english, uint32_t count) {
+  char number[12], line[kShownLineBytes];
+  const char* text = g_shownTexts.text[id];
+  FormatBounded(number, sizeof number, "%u", count);
+  const char* args[] = {number};
+  if (text)
+    ExpandText(line, sizeof line, text, args, 1);
+  else
+    FormatBounded(line, sizeof line, english, count);
+  out->AppendString(lead);
+  out->AppendString(line);
+}
+
 }  // namespace
 
 const size_t kHeadlineNameRoom = kNameRoom;
 
 void ComposeHeadline(const char* name, char* out) {
+  if (ComposeShown(name ? txt::kHeadlineNamed : txt::kHeadlineGeneric, name, out)) return;
   if (!name) {
     FormatBounded(out, kTextBytes, "%sapplication components%s", kHeadlineStart, kHeadlineEnd);
     return;
@@ -55,14 +116,20 @@ void ComposeDoneText(const char* name, Completion completion, char* out) {
   const char* end = completion == Completion::Removed     ? kDoneEnd
                     : completion == Completion::AtRestart ? kRestartEnd
                                                           : kFailedEnd;
-  if (!name) name = kGenericName;
-  FormatBounded(out, kTextBytes, "%.*s%s", static_cast<int>(NameLength(name)), name, end);
+  if (!name) name = ShownText(txt::kGenericName, kGenericName);
+  int id = completion == Completion::Removed     ? txt::kDone
+           : completion == Completion::AtRestart ? txt::kDoneAtRestart
+                                                 : txt::kDoneSomeLeft;
+  if (!ComposeShown(id, name, out))
+    FormatBounded(out, kTextBytes, "%.*s%s", static_cast<int>(NameLength(name)), name, end);
   if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
 
 void ComposeSummary(const TextBuffer& log, Completion completion, bool restart, uint32_t lostLines,
                     TextBuffer* out) {
-  out->AssignString(completion == Completion::SomeLeft ? kSummaryHeading : kRestartHeading);
+  bool someLeft = completion == Completion::SomeLeft;
+  out->AssignString(someLeft ? ShownText(txt::kSummaryHeading, kSummaryHeading)
+                             : ShownText(txt::kRestartHeading, kRestartHeading));
   out->AppendString("\r\n\r\n");
   const char* p = log.Text();
   const char* end = p + log.length;
@@ -78,22 +145,14 @@ void ComposeSummary(const TextBuffer& log, Completion completion, bool restart, 
     }
     p = next;
   }
-  if (rest) {
-    char more[48];
-    FormatBounded(more, sizeof more, "... and %u more.", rest);
-    out->AppendString(more);
-  }
+  if (rest) AppendCounted(out, "", txt::kMoreLines, "... and %u more.", rest);
   if (restart) {
     out->AppendString(rest ? "\r\n\r\n" : "\r\n");
-    out->AppendString(kRestartClosing);
+    out->AppendString(ShownText(txt::kRestartClosing, kRestartClosing));
   }
-  if (lostLines) {
-    char lost[96];
-    FormatBounded(lost, sizeof lost,
-                  "%s%u more lines could not be kept: the computer is out of memory.",
-                  rest || restart ? "\r\n\r\n" : "\r\n", lostLines);
-    out->AppendString(lost);
-  }
+  if (lostLines)
+    AppendCounted(out, rest || restart ? "\r\n\r\n" : "\r\n", txt::kLostLines,
+                  "%u more lines could not be kept: the computer is out of memory.", lostLines);
 }
 
 bool AddsFailureLine(const ItemReport& report) {
@@ -116,35 +175,44 @@ bool AppendFailureLine(TextBuffer* log, const ItemReport& report) {
   if (report.outcome == ItemOutcome::ThroughLink || elsewhere) {
     const char* why =
         elsewhere ? " is not in this user's Start menu" : " is reached through a link";
+    int id = elsewhere ? txt::kNotInStartMenu : txt::kThroughLink;
     if (report.type == REC_STARTMENU_ICON && report.file)
-      return AppendLog(log, t, t[0] ? "\\" : "", report.file, why, kNotDeleted, nullptr);
-    return AppendLog(log, t, why, kNotDeleted, nullptr);
+      return AppendItemLine(log, id, "", t, t[0] ? "\\" : "", report.file, why, kNotDeleted);
+    return AppendItemLine(log, id, "", t, "", "", why, kNotDeleted);
   }
   if (report.outcome == ItemOutcome::Failed && report.error == 0 &&
       report.refusal == Refusal::NotUsersOwn) {
     // A key by its root and subkey, as the log names it: the root is what makes it not the user's.
     const bool key = InRegistryPass(report.type);
-    return AppendLog(log, key ? RootShortName(report.root) : "", key ? "\\" : "", t,
-                     msg::kNotUsersOwn, kNotDeleted, nullptr);
+    return AppendItemLine(log, txt::kNotUsersOwn, "", key ? RootShortName(report.root) : "",
+                          key ? "\\" : "", t, msg::kNotUsersOwn, kNotDeleted);
   }
   const RecordType* type = FindRecordType(report.type);
   if (!type || !type->failureText) return true;
   bool directory = report.type == REC_DIRECTORY;
   switch (report.outcome) {
-    case ItemOutcome::Failed: return AppendLog(log, type->failureText, t, "\r\n", nullptr);
+    case ItemOutcome::Failed:
+      return AppendItemLine(log,
+                            InRegistryPass(report.type) ? txt::kFailedKey
+                            : directory                 ? txt::kFailedDirectory
+                                                        : txt::kFailedFile,
+                            type->failureText, t, "", "", "\r\n", "");
     case ItemOutcome::AtRestart:
       if (report.type == REC_FILE)
-        return AppendLog(log, "File ", t,
-                         " is in use; it will be deleted when the computer restarts.\r\n", nullptr);
+        return AppendItemLine(log, txt::kFileAtRestart, "File ", t, "", "",
+                              " is in use; it will be deleted when the computer restarts.\r\n", "");
       if (directory)
-        return AppendLog(log, "Directory ", t, " will be deleted when the computer restarts.\r\n",
-                         nullptr);
+        return AppendItemLine(log, txt::kDirectoryAtRestart, "Directory ", t, "", "",
+                              " will be deleted when the computer restarts.\r\n", "");
       break;
     case ItemOutcome::KeptNotEmpty:
-      if (directory) return AppendLog(log, "Directory ", t, " is not empty", kNotDeleted, nullptr);
+      if (directory)
+        return AppendItemLine(log, txt::kDirectoryNotEmpty, "Directory ", t, "", "",
+                              " is not empty", kNotDeleted);
       break;
     case ItemOutcome::ReadOnlyLinked:
-      return AppendLog(log, "File ", t, " is read-only and has other names", kNotDeleted, nullptr);
+      return AppendItemLine(log, txt::kFileReadOnlyLinked, "File ", t, "", "",
+                            " is read-only and has other names", kNotDeleted);
     case ItemOutcome::Removed:
     case ItemOutcome::AlreadyGone:
     case ItemOutcome::ThroughLink: break;

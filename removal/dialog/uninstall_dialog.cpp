@@ -8,8 +8,10 @@
 #include "removal/dialog/art_bitmap.h"
 #include "removal/dialog/dialog_art.h"
 #include "removal/dialog/dialog_dpi.h"
+#include "removal/dialog/dialog_texts.h"
 #include "removal/dialog/window_dpi.h"
 #include "removal/shared/exit_codes.h"
+#include "removal/shared/shown_texts.h"
 #include "res/messages.h"
 
 /* How the worker and the dialog share this object:
@@ -44,6 +46,7 @@ void UninstallDialog::OnInitDialog() {
   Dialog::OnInitDialog();
   KeepOwnDpiScaling(window);
   madeDpi = shownDpi = WindowDpi(window);
+  ShowDialogTexts(window, madeDpi, &languageFont);
   EnableWindow(GetDlgItem(window, IDOK), FALSE);
   ShowArt();
   dialogWindow = window;
@@ -168,6 +171,9 @@ int RemoveWithDialog(HINSTANCE instance, const char* path, const RunSettings& se
   if (!memory) return StopRun(settings, nullptr, msg::kNoMemory, kExitFatal);
   UninstallDialog* dialog = new (memory) UninstallDialog(instance, path);
   dialog->settings = &settings;
+  // A right-to-left language mirrors the dialog and every control of its template: the
+  // picture on the right, each marker right of its label.
+  if (g_shownTexts.rightToLeft) SetProcessDefaultLayout(LAYOUT_RTL);
   dialog->RunModal(IDD_REMOVE, nullptr, instance);
   // Whatever ended the modal loop (a WM_QUIT posted by another program, say), the
   // worker may still be using the object: it is destroyed only after the worker.

@@ -49,6 +49,7 @@ class UninstallDialog : public Dialog, public RemovalShare {
   ScopedGdiObject doneBitmap;
   int madeDpi = USER_DEFAULT_SCREEN_DPI;   // the window's DPI when it was made
   int shownDpi = USER_DEFAULT_SCREEN_DPI;  // and now
+  ScopedGdiObject languageFont;            // the shown language's font at madeDpi, if it names one
   ScopedGdiObject scaledFont;              // the controls' font at shownDpi, when not madeDpi
   uint32_t finishedPasses = 0;             // a bit for each pass whose marker shows the check
 

@@ -189,7 +189,10 @@ bool ParseLanguageValue(const char* s, size_t n, uint16_t* langId) {
 }
 
 uint16_t ChooseLanguage(const UninstallInfo& info, const TextRules& rules, const char* langValue,
-                        size_t langValueLength, uint16_t userUiLanguage) {
+                        size_t langValueLength, uint16_t userUiLanguage, uint8_t* chosenBy) {
+  uint8_t unused;
+  if (!chosenBy) chosenBy = &unused;
+  *chosenBy = kChosenEnglish;
   uint16_t wanted[3] = {0, userUiLanguage, 0};
   if (langValue) ParseLanguageValue(langValue, langValueLength, &wanted[0]);
   uint32_t cursor = 0;
@@ -203,10 +206,14 @@ uint16_t ChooseLanguage(const UninstallInfo& info, const TextRules& rules, const
     }
   }
   TextLanguage found;
-  for (uint16_t langId : wanted) {
+  for (uint8_t i = 0; i < 3; ++i) {
+    uint16_t langId = wanted[i];
     if (langId == 0) continue;
     if (PrimaryOf(langId) == kLangEnglish) return 0;
-    if (FindTextLanguage(info, langId, rules, &found)) return found.language.langId;
+    if (FindTextLanguage(info, langId, rules, &found)) {
+      *chosenBy = i;
+      return found.language.langId;
+    }
   }
   return 0;
 }

@@ -112,9 +112,13 @@ bool ParseLanguageValue(const char* s, size_t n, uint16_t* langId);
 // The language to show: the /LANG= value (null when not given), else the user's display
 // language, else the one chosen at install; each only when the file has a valid record of
 // it (exact, then primary). English (a LANGID whose primary language is English) stops the
-// search. Returns the LANGID to pass to FindTextLanguage, or 0 for English.
+// search. Returns the LANGID to pass to FindTextLanguage, or 0 for English. *chosenBy (when
+// not null) says which: kChosenBySwitch, kChosenByDisplay, kChosenByInstall or
+// kChosenEnglish.
+enum : uint8_t { kChosenBySwitch, kChosenByDisplay, kChosenByInstall, kChosenEnglish };
 uint16_t ChooseLanguage(const UninstallInfo& info, const TextRules& rules, const char* langValue,
-                        size_t langValueLength, uint16_t userUiLanguage);
+                        size_t langValueLength, uint16_t userUiLanguage,
+                        uint8_t* chosenBy = nullptr);
 
 // Writes text into out (size bytes, at least 1) with %n replaced by args[n - 1] and %% by
 // %; any other % stands as it is. A longer result is cut at a whole UTF-8 character.

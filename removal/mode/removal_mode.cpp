@@ -6,6 +6,7 @@
 #include "base/scoped_handle.h"
 #include "base/wide_text.h"
 #include "removal/core/run_end.h"
+#include "removal/core/text_choice.h"
 #include "removal/dialog/uninstall_dialog.h"
 #include "removal/log/log_opening.h"
 #include "removal/shared/exit_codes.h"
@@ -65,6 +66,9 @@ int RemoveInRemovalMode(HINSTANCE instance, const char* commandText) {
   char text[512 + kUtf8PathBytes];
   if (!StartRunLog(switches, hidden, &log, text, sizeof text))
     return StopRun(settings, nullptr, text, kExitLogRefused);
+  // Before the first window: every window and box of the run speaks the chosen language.
+  UninstallInfo shownFrom;
+  ChooseShownTexts(switches.rest, switches.lang, switches.langLength, &log, &shownFrom);
 
   ScopedHandle parentOwner(OpenParentProcess());
   HANDLE parent = parentOwner.Get();

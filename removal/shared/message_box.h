@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
-// A message box of UTF-8 text with the program's caption. Without memory for the wide
-// text, the box says that instead.
-void ShowMessageBox(HWND owner, const char* utf8, UINT style);
+// A message box of UTF-8 text with the program's caption, both in the shown language
+// (shared/shown_texts.h) when text is one of the boxes' texts of res/messages.h, read
+// right to left when the language is. Without memory for the wide text, the box says that
+// instead. The button chosen.
+int ShowMessageBox(HWND owner, const char* utf8, UINT style);

@@ -62,6 +62,9 @@ bool ParseSwitches(const char* text, Switches* out) {
       }
       out->logPath = value;
       out->logPathLength = static_cast<size_t>(valueEnd - value);
+    } else if (n > 6 && Named(p, 6, "/LANG=")) {
+      out->lang = p + 6;
+      out->langLength = n - 6;
     } else {
       out->unknown = p;
       out->unknownLength = n;

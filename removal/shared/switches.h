@@ -5,7 +5,9 @@
 // directory) or /LOG="path". The switches that deployment tools pass to every uninstaller
 // by habit are accepted too: /SUPPRESSMSGBOXES (no message box: a silent run's answers),
 // /NORESTART (this program never restarts the computer; noted in the log), and /SP- and
-// /NOCANCEL, which change nothing here. /ELEVATED is the program's own, internal: the
+// /NOCANCEL, which change nothing here. /LANG=value names the language
+// the windows speak (a LANGID, decimal or 0x and hex, or a tag such as fr or pt-BR), read
+// only once the information file is. /ELEVATED is the program's own, internal: the
 // launcher puts it before the line it starts itself with elevated, so that one never asks
 // again. Everything after them is the path, taken as it always was. No Windows calls, so the
 // grammar is tested on the host.
@@ -22,6 +24,8 @@ struct Switches {
   bool elevated = false;          // /ELEVATED (internal): already asked for elevation
   const char* logPath = nullptr;  // /LOG="path" or /LOG=path: the path, not terminated
   size_t logPathLength = 0;
+  const char* lang = nullptr;  // /LANG=value: the value, not terminated
+  size_t langLength = 0;
   const char* rest = nullptr;     // the path and whatever follows it
   const char* unknown = nullptr;  // the first switch not known, not terminated
   size_t unknownLength = 0;

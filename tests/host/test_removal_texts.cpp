@@ -7,6 +7,9 @@
 #include "removal/dialog/removal_texts.h"
 #include "removal/format/record_limits.h"
 #include "removal/format/uninstall_info.h"
+#include "removal/format/utf8_text.h"
+#include "removal/shared/shown_texts.h"
+#include "res/text_ids.h"
 
 namespace {
 
@@ -350,3 +353,54 @@ TEST(RecordLimits, TrimmedNamesAndNamesOutsidePrograms) {
 }
 
 }  // namespace
+
+// The dialog's texts in a chosen language: its translation with the name or path for %1
+// (%% a percent sign), isolated in a right-to-left language, the name cut so that the text
+// still fits the dialog's buffer on a whole character; English where it has no text.
+class ShownLanguage : public ::testing::Test {
+ protected:
+  void SetUp() override { g_shownTexts = ShownTexts(); }
+  void TearDown() override { g_shownTexts = ShownTexts(); }
+};
+
+TEST_F(ShownLanguage, TranslationsTakeTheNameOrPathAndIsolateItRightToLeft) {
+  g_shownTexts.text[txt::kHeadlineNamed] = "Suppression de %1 :";
+  g_shownTexts.text[txt::kDone] = "%1 est supprim\xc3\xa9 \xc3\xa0 100 %%.";
+  g_shownTexts.text[txt::kDirectoryNotEmpty] = "Le dossier %1 n'est pas vide.";
+  g_shownTexts.text[txt::kSummaryHeading] = "Restes :";
+  g_shownTexts.text[txt::kMoreLines] = "... et %1 de plus.";
+  EXPECT_EQ(Headline("app"), "Suppression de app :");
+  EXPECT_EQ(Done("app", false), "App est supprim\xc3\xa9 \xc3\xa0 100 %.");
+  EXPECT_EQ(Done("app", true),
+            "App was removed from your computer, but some items could not be removed.");
+  TextBuffer log;
+  ItemReport report = {REC_DIRECTORY, "C:\\d", nullptr, 0, ItemOutcome::KeptNotEmpty, 5};
+  ASSERT_TRUE(AppendFailureLine(&log, report));
+  EXPECT_STREQ(log.Text(), "Le dossier C:\\d n'est pas vide.\r\n");
+  TextBuffer many;
+  for (int i = 0; i < 22; ++i) ASSERT_TRUE(AppendFailureLine(&many, report));
+  std::string summary = Summary(many, Completion::SomeLeft, false);
+  EXPECT_EQ(summary.substr(0, 12), "Restes :\r\n\r\n");
+  EXPECT_EQ(summary.substr(summary.size() - 17), "... et 2 de plus.");
+
+  g_shownTexts.rightToLeft = true;
+  const std::string fsi = "\xe2\x81\xa8", pdi = "\xe2\x81\xa9";
+  EXPECT_EQ(Headline("app"), "Suppression de " + fsi + "app" + pdi + " :");
+  TextBuffer rtl;
+  ASSERT_TRUE(AppendFailureLine(&rtl, report));
+  EXPECT_EQ(std::string(rtl.Text()), "Le dossier " + fsi + "C:\\d" + pdi + " n'est pas vide.\r\n");
+}
+
+TEST_F(ShownLanguage, ALongNameLeavesTheTranslationWholeAndCutsOnACharacter) {
+  // 160 units of text, the most a headline may take, with a name of three-byte characters.
+  std::string text = "%1" + std::string(158, 'x');
+  g_shownTexts.text[txt::kHeadlineNamed] = text.c_str();
+  g_shownTexts.rightToLeft = true;
+  std::string name;
+  for (int i = 0; i < 300; ++i) name += "\xe6\x97\xa5";
+  std::string h = Headline(name.c_str());
+  EXPECT_EQ(h.substr(h.size() - 158), std::string(158, 'x'));
+  EXPECT_TRUE(IsValidUtf8(h.c_str(), h.size())) << "cut on a whole character";
+  EXPECT_LE(Utf16Length(h.c_str(), h.size()), kTextBuffer - 1) << "fits the dialog's buffer";
+  EXPECT_EQ(h.substr(0, 3), "\xe2\x81\xa8");
+}

@@ -82,6 +82,29 @@ TEST(Switches, MessageBoxesOnlyWhenInteractiveAndNotSuppressed) {
   }
 }
 
+// /LANG= keeps its value as given, in any case of the name; parsing it is the reader's, and a
+// value it cannot parse is no refusal of the run.
+TEST(Switches, TheLanguageSwitchKeepsItsValue) {
+  const struct {
+    const char* line;
+    const char* lang;
+    const char* rest;
+  } cases[] = {
+      {"/LANG=fr C:\\u.dat", "fr", "C:\\u.dat"},
+      {"/S /lang=0x0411 /LOG C:\\u.dat", "0x0411", "C:\\u.dat"},
+      {"/Lang=pt-BR\tC:\\u.dat", "pt-BR", "C:\\u.dat"},
+      {"/LANG=klingon C:\\u.dat", "klingon", "C:\\u.dat"},
+      {"C:\\u.dat /LANG=fr", nullptr, "C:\\u.dat /LANG=fr"},
+  };
+  for (const auto& c : cases) {
+    Switches s;
+    ASSERT_TRUE(ParseSwitches(c.line, &s)) << c.line;
+    EXPECT_EQ(s.lang ? std::string(s.lang, s.langLength) : "(none)", c.lang ? c.lang : "(none)")
+        << c.line;
+    EXPECT_STREQ(s.rest, c.rest) << c.line;
+  }
+}
+
 TEST(Switches, AnUnknownSwitchIsNamed) {
   const struct {
     const char* line;
@@ -98,6 +121,8 @@ TEST(Switches, AnUnknownSwitchIsNamed) {
       {"/SUPPRESSMSGBOX C:\\u.dat", "/SUPPRESSMSGBOX"},
       {"/VERYSILENT /NORESTART=1 C:\\u.dat", "/NORESTART=1"},
       {"/ELEVATE C:\\u.dat", "/ELEVATE"},
+      {"/LANG= C:\\u.dat", "/LANG="},
+      {"/LANG C:\\u.dat", "/LANG"},
   };
   for (const auto& c : cases) {
     Switches s;

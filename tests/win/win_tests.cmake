@@ -23,7 +23,7 @@ set(RZ_EMU_SLOWDOWN 10)
 set(RZ_EMU_BOOT_BOUND 4800)
 
 function(rz_win_test name)
-  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT" "SOURCES;STAGE;LINKS;FOREIGN" ${ARGN})
+  cmake_parse_arguments(T "STARTS_PROGRAM" "TIMEOUT;LOCALE" "SOURCES;STAGE;LINKS;FOREIGN" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -46,6 +46,11 @@ function(rz_win_test name)
     foreach(f ${T_FOREIGN})
       list(APPEND stage --foreign ${f})
     endforeach()
+    # The Unix locale of the run: its language is every process's display language.
+    set(locale)
+    if(T_LOCALE)
+      set(locale --locale ${T_LOCALE})
+    endif()
     foreach(kind wine64 wine32)
       set(probe)
       if(kind STREQUAL wine64)
@@ -58,14 +63,14 @@ function(rz_win_test name)
           set(probe --probe32 ${RZ_PROBE32} --emulated ${RZ_EMU_RESULTS} ${name})
           math(EXPR bound "${T_TIMEOUT} * ${RZ_EMU_SLOWDOWN}")
           set_property(GLOBAL APPEND PROPERTY RZ_EMU_SUITES --suite ${name} ${bound}
-                       --kind ${label} --stage ${program}
+                       --kind ${label} ${locale} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
         endif()
       endif()
       add_test(NAME ${kind}.${name}
                COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/run.sh ${RZ_WINE_TEMPLATE} ${T_TIMEOUT}
-                       --kind ${label} ${probe} --stage ${program}
+                       --kind ${label} ${locale} ${probe} --stage ${program}
                        --stage ${RZ_WIN64_DIR}/tests/win/spawn.exe ${stage}
                        ${RZ_WIN64_DIR}/tests/win/${name}.exe)
       set(fixtures wine)
@@ -96,6 +101,10 @@ rz_win_test(win_dialog_tests SOURCES test_dialog.cpp test_dialog.rc test_thread_
 rz_win_test(win_resource_tests SOURCES test_resources.cpp test_art_bitmap.cpp)
 rz_win_test(win_notify_tests SOURCES test_notify.cpp test_last_files.cpp)
 rz_win_test(win_unicode_tests SOURCES test_unicode.cpp STARTS_PROGRAM)
+rz_win_test(win_language_tests SOURCES test_languages.cpp STARTS_PROGRAM LOCALE fr_FR.UTF-8)
+if(WIN32)
+  target_link_libraries(win_language_tests PRIVATE rz_info_tool)
+endif()
 rz_win_test(win_unattended_tests SOURCES test_unattended.cpp test_path_rules.cpp test_user_places.cpp
             test_list_trust_runs.cpp
             STARTS_PROGRAM STAGE shell_handler.dll shell_handler32.dll

@@ -2,7 +2,8 @@
 # Runs in the emulated machine, in the Wine root (emu-init.sh runs it as /rz-job/guest.sh):
 # each suite of /rz-job/suites.list ("NAME SECONDS KIND EXE" a line; its files in
 # /rz-job/suites/NAME/files/, its links, "LINK=TARGET" a line, in /rz-job/suites/NAME/links,
-# and the paths of its files of another account, one a line, in /rz-job/suites/NAME/foreign)
+# the paths of its files of another account, one a line, in /rz-job/suites/NAME/foreign,
+# and the Unix locale it runs in, if any, in /rz-job/suites/NAME/locale)
 # as run.sh runs it on the host: in a prefix of its own, here an overlay over the kit's
 # prefix, with inner.sh's Xvfb and wineserver, under a time bound.
 # Writes results/NAME.out (its output), NAME.rc (its exit code) and NAME.seconds.
@@ -34,6 +35,9 @@ while read -r name seconds kind exe; do
   done <"$job/suites/$name/links"
   while read -r f; do make_foreign "$WINEPREFIX" "$f"; done <"$job/suites/$name/foreign"
   if [ "$kind" = - ]; then unset RZ_PROGRAM_KIND; else export RZ_PROGRAM_KIND=$kind; fi
+  # The Unix locale the suite runs in (inner.sh sets it), as run.sh's --locale.
+  locale=$(cat "$job/suites/$name/locale" 2>/dev/null)
+  if [ -n "$locale" ]; then export RZ_LOCALE=$locale; else unset RZ_LOCALE; fi
   started=$(uptime_s)
   "$job/scripts/inner.sh" --cd "$WINEPREFIX/drive_c/stage" -- \
     timeout --kill-after=5 "$seconds" "$WINE" "C:\\stage\\$exe" >"$job/results/$name.out" 2>&1

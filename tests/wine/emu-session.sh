@@ -9,10 +9,10 @@
 # 32-bit code (the PE32 runs take place here) and once the machine ran, 77 (skipped) where
 # RZ_PE32_EMULATE=0 turned it off, 1 when it could not run.
 # Usage: emu-session.sh RESULTS PROBE SECONDS
-#          [--suite NAME SECONDS [--kind KIND] [--stage FILE]... [--link LINK=TARGET]...
+#          [--suite NAME SECONDS [--kind KIND] [--locale NAME] [--stage FILE]... [--link LINK=TARGET]...
 #                   [--foreign PATH]... EXE]...
 #          [--not-emulated REASON NAME...]
-# A suite's --kind, --stage, --link and --foreign are those of run.sh.
+# A suite's --kind, --locale, --stage, --link and --foreign are those of run.sh.
 # SECONDS bounds the whole boot; each suite's own SECONDS bounds it in the emulated machine.
 set -uo pipefail
 results=$1; probe=$2; seconds=$3; shift 3
@@ -50,9 +50,11 @@ while [ $# -gt 0 ]; do
       mkdir -p "$job/suites/$name/files"
       : >"$job/suites/$name/links"
       : >"$job/suites/$name/foreign"
+      : >"$job/suites/$name/locale"
       while :; do
         case "${1:-}" in
           --kind) kind=$2 ;;
+          --locale) echo "$2" >"$job/suites/$name/locale" ;;
           --stage) cp "$2" "$job/suites/$name/files/" || exit 2 ;;
           --link) echo "$2" >>"$job/suites/$name/links" ;;
           --foreign) echo "$2" >>"$job/suites/$name/foreign" ;;

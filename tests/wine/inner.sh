@@ -12,6 +12,9 @@
 #   --cd DIR             start COMMAND in DIR
 set -uo pipefail
 . "$(dirname "$0")/wine-env.sh"
+# The locale a run asks for (run.sh --locale), which the root has: its language is the
+# display language of every process of the run.
+if [ -n "${RZ_LOCALE:-}" ]; then export LC_ALL=$RZ_LOCALE; fi
 probe=; display_file=; xvfb=1; server=1; dir=
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case "$1" in

@@ -23,6 +23,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
 
 if [ "${1:-}" = "--kind" ]; then export RZ_PROGRAM_KIND=$2; shift 2; fi
+# --locale NAME: the Unix locale the run starts in, whose language Wine 10 takes for every
+# process's display language (the environment a process gives its child does not change it).
+# Set inside the root (inner.sh), which has every locale.
+if [ "${1:-}" = "--locale" ]; then export RZ_LOCALE=$2; shift 2; fi
 probe=()
 if [ "${1:-}" = "--probe32" ]; then probe=(--probe32 "$2"); shift 2; fi
 if [ "${1:-}" = "--emulated" ]; then

@@ -1,0 +1,3 @@
+#include "removal/shared/shown_texts.h"
+
+ShownTexts g_shownTexts;
